@@ -1,0 +1,16 @@
+// The packager's per-user settings file (read only) and the file-existence test.
+#pragma once
+
+#include <string>
+
+namespace kerno {
+
+// Folder holding the packager's settings file, without a trailing backslash (ANSI).
+std::string settings_folder();
+// True when path (ANSI) names an existing file or folder.
+bool file_exists(const std::string& path);
+// Key "apk_folder" of section "Config" of the settings file, spaces trimmed (tabs kept);
+// empty when the file or the key is missing. ANSI.
+std::string read_apk_folder();
+
+}  // namespace kerno

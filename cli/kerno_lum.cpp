@@ -1,0 +1,212 @@
+// kerno-lum: argument parsing and the three commands, writing to strings for testability.
+#include "cli/kerno_lum.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "export/build_script.h"
+#include "export/codepage.h"
+#include "project/file_io.h"
+#include "project/lum_reader.h"
+#include "project/value_lists.h"
+
+namespace kerno {
+namespace {
+
+constexpr const char* USAGE =
+    "usage: kerno-lum convert PROJECT [--apk-folder TEXT] [--program-folder TEXT] [--codepage N] "
+    "[--output PATH|-]\n"
+    "       kerno-lum show PROJECT [--json] [--codepage N]\n"
+    "       kerno-lum copy-list PROJECT [--codepage N]\n"
+    "       kerno-lum --help | --version\n";
+
+struct Options {
+    std::string command;
+    std::string project;
+    bool has_project = false;
+    std::string apk_folder;
+    bool has_apk_folder = false;
+    std::string program_folder;
+    bool has_program_folder = false;
+    std::string output;
+    bool has_output = false;
+    bool json = false;
+    unsigned codepage = 0;
+};
+
+int usage_error(std::string& err, const std::string& message) {
+    err += "kerno-lum: " + message + "\n" + USAGE;
+    return 2;
+}
+
+bool parse_codepage(const std::string& text, unsigned& codepage) {
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value == 0) return false;
+    codepage = value;
+    return true;
+}
+
+// Parses the options after the command; returns an error text or empty.
+std::string parse_options(const std::vector<std::string>& args, Options& o) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const auto value = [&](std::string& into, bool& seen) -> std::string {
+            if (i + 1 >= args.size()) return a + " needs a value";
+            into = args[++i];
+            seen = true;
+            return {};
+        };
+        const bool convert = o.command == "convert";
+        std::string problem;
+        if (a == "--apk-folder" && convert) problem = value(o.apk_folder, o.has_apk_folder);
+        else if (a == "--program-folder" && convert) problem = value(o.program_folder, o.has_program_folder);
+        else if (a == "--output" && convert) problem = value(o.output, o.has_output);
+        else if (a == "--json" && o.command == "show") o.json = true;
+        else if (a == "--codepage") {
+            std::string text;
+            bool seen = false;
+            problem = value(text, seen);
+            if (problem.empty() && (!parse_codepage(text, o.codepage) || !codepage_supported(o.codepage)))
+                problem = "unknown code page: " + text;
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            problem = "unknown option for " + o.command + ": " + a;
+        } else if (!o.has_project) {
+            o.project = a;
+            o.has_project = true;
+        } else {
+            problem = "unexpected argument: " + a;
+        }
+        if (!problem.empty()) return problem;
+    }
+    if (!o.has_project) return o.command + " needs a PROJECT file";
+    return {};
+}
+
+void json_string(std::string& out, std::string_view utf8) {
+    out += '"';
+    for (char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '"') out += "\\\"";
+        else if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (b < 0x20 || b == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", b);
+            out += buf;
+        } else out += c;
+    }
+    out += '"';
+}
+
+std::string show_text(const Project& p, unsigned cp) {
+    std::string out = "file_tag: " + std::to_string(p.file_tag) + "\n";
+    out += "revision: " + std::to_string(p.revision) + "\n";
+    for (const FieldInfo& f : field_table) {
+        out.append(f.name).append(": ");
+        if (f.kind == FieldKind::text) {
+            out += ansi_to_utf8(get_text(p, f.field), cp);
+        } else if (f.kind == FieldKind::flag_array) {
+            for (int i = 0; i < PERMISSION_COUNT; ++i) out += (i ? " " : "") + std::to_string(get_permission(p, i));
+        } else {
+            out += std::to_string(get_int(p, f.field));
+        }
+        out += '\n';
+    }
+    out += "resources: " + std::to_string(p.resources.size()) + "\n";
+    for (std::size_t i = 0; i < p.resources.size(); ++i)
+        out += "resources[" + std::to_string(i + 1) + "]: " + ansi_to_utf8(p.resources[i], cp) + "\n";
+    return out;
+}
+
+std::string show_json(const Project& p, unsigned cp) {
+    std::string out = "{\n  \"file_tag\": " + std::to_string(p.file_tag) + ",\n  \"revision\": " +
+                      std::to_string(p.revision);
+    for (const FieldInfo& f : field_table) {
+        out += ",\n  ";
+        json_string(out, f.name);
+        out += ": ";
+        if (f.kind == FieldKind::text) {
+            json_string(out, ansi_to_utf8(get_text(p, f.field), cp));
+        } else if (f.kind == FieldKind::flag_array) {
+            out += '[';
+            for (int i = 0; i < PERMISSION_COUNT; ++i) out += (i ? ", " : "") + std::to_string(get_permission(p, i));
+            out += ']';
+        } else {
+            out += std::to_string(get_int(p, f.field));
+        }
+    }
+    out += ",\n  \"resources\": [";
+    for (std::size_t i = 0; i < p.resources.size(); ++i) {
+        const std::string& e = p.resources[i];
+        out += i ? ",\n    {\"sd\": " : "\n    {\"sd\": ";
+        out += resource_is_selected(e) ? "true" : "false";
+        out += ", \"path\": ";
+        json_string(out, ansi_to_utf8(resource_path(e), cp));
+        out += ", \"folder\": ";
+        out += resource_is_folder(e) ? "true" : "false";
+        out += '}';
+    }
+    out += p.resources.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}
+
+}  // namespace
+
+int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::string& out, std::string& err) {
+    if (args.empty()) return usage_error(err, "no command given");
+    if (args[0] == "--help" || args[0] == "-h") {
+        out += USAGE;
+        return 0;
+    }
+    if (args[0] == "--version") {
+        out += "kerno-lum " KERNO_VERSION "\n";
+        return 0;
+    }
+    Options o;
+    o.command = args[0];
+    if (o.command != "convert" && o.command != "show" && o.command != "copy-list")
+        return usage_error(err, "unknown command: " + o.command);
+    if (const std::string problem = parse_options(args, o); !problem.empty()) return usage_error(err, problem);
+    const unsigned cp = o.codepage ? o.codepage : env.codepage;
+
+    Project project;
+    const LoadResult loaded = load_project(o.project, project);
+    if (!loaded.ok) {
+        err += "kerno-lum: " + loaded.opened_path + ": " + loaded.reason + "\n";
+        return 1;
+    }
+    apply_display_defaults(project);
+
+    if (o.command == "show") {
+        out += o.json ? show_json(project, cp) : show_text(project, cp);
+        return 0;
+    }
+    if (o.command == "copy-list") {
+        out += resource_copy_list(project, cp);
+        return 0;
+    }
+    std::string program_folder = o.has_program_folder ? o.program_folder : env.program_folder;
+    if (o.has_program_folder && (program_folder.empty() || (program_folder.back() != '\\' && program_folder.back() != '/')))
+        program_folder += '\\';
+    const std::vector<std::string> names = make_permission_names();
+    const ScriptContext ctx{o.has_apk_folder ? std::string_view(o.apk_folder) : std::string_view(env.default_apk_folder),
+                            names, program_folder, cp};
+    const std::string script = build_script(project, ctx);
+    if (o.has_output && o.output == "-") {
+        out += script;
+        return 0;
+    }
+    const std::string target = o.has_output ? o.output : build_script_path(loaded.opened_path);
+    std::string reason;
+    if (!write_file_atomic(target, script, reason)) {
+        err += "kerno-lum: cannot write " + target + ": " + reason + "\n";
+        return 1;
+    }
+    out += target + "\n";
+    return 0;
+}
+
+}  // namespace kerno

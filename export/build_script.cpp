@@ -1,0 +1,306 @@
+// Generates the build script and the resource copy list from a project record.
+#include "export/build_script.h"
+
+#include <cstdint>
+
+#include "export/codepage.h"
+#include "export/format.h"
+
+namespace kerno {
+namespace {
+
+constexpr std::string_view BASE_FOLDER = "lum-quill";
+
+bool ends_with(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+bool ends_with_nocase(std::string_view s, std::string_view lower_tail) {
+    if (s.size() < lower_tail.size()) return false;
+    s = s.substr(s.size() - lower_tail.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = (s[i] >= 'A' && s[i] <= 'Z') ? static_cast<char>(s[i] - 'A' + 'a') : s[i];
+        if (c != lower_tail[i]) return false;
+    }
+    return true;
+}
+
+// Builds the script line by line. Literal parts are ASCII and go in as they are;
+// values are converted to UTF-8 and escaped.
+struct Writer {
+    std::string out;
+    unsigned codepage;
+
+    Writer& lit(std::string_view s) {
+        out.append(s);
+        return *this;
+    }
+    // A value from the record (ANSI).
+    Writer& attr(std::string_view ansi) { return value(ansi, true); }
+    Writer& text(std::string_view ansi) { return value(ansi, false); }
+    // A value that is UTF-8 already.
+    Writer& utf8_attr(std::string_view utf8) {
+        append_escaped(out, utf8, true);
+        return *this;
+    }
+    Writer& value(std::string_view ansi, bool attribute) {
+        bool ascii = true;
+        for (char c : ansi) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        append_escaped(out, ascii ? ansi : std::string_view(ansi_to_utf8(ansi, codepage)), attribute);
+        return *this;
+    }
+    // A whole line: n TABs, the text, CR LF.
+    Writer& line(int tabs, std::string_view s = {}) {
+        out.append(static_cast<std::size_t>(tabs), '\t');
+        out.append(s);
+        return end();
+    }
+    Writer& tabs(int n) {
+        out.append(static_cast<std::size_t>(n), '\t');
+        return *this;
+    }
+    Writer& end() {
+        out.append("\r\n");
+        return *this;
+    }
+};
+
+std::string asset_path(std::string_view path, std::string_view app_folder) {
+    return replace_text(path, BASE_FOLDER, app_folder);
+}
+
+std::string_view file_name_of(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Last three characters of the splash image: its extension when that has three letters.
+std::string_view splash_extension(std::string_view image) {
+    return image.size() <= 3 ? image : image.substr(image.size() - 3);
+}
+
+std::string_view font_size_word(std::int32_t size) {
+    return size == 1 ? "Small" : size == 2 ? "Medium" : "Large";
+}
+
+std::string_view font_type_code(std::int32_t type) { return type == 1 ? "MS" : type == 2 ? "SS" : "S"; }
+
+std::string lower_ascii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string upper_ascii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+}  // namespace
+
+void append_escaped(std::string& out, std::string_view text, bool attribute) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        std::string_view entity;
+        if (c == '&') entity = "&amp;";
+        else if (c == '<') entity = "&lt;";
+        else if (c == '"' && attribute) entity = "&quot;";
+        else continue;
+        out.append(text, from, i - from);
+        out.append(entity);
+        from = i + 1;
+    }
+    out.append(text, from);
+}
+
+std::vector<std::string> load_items(const Project& p) {
+    const std::string app_folder = get_text(p, Field::app_folder);
+    const std::string app_folder_slash = app_folder + "/";
+    std::vector<std::string> items;
+    for (const std::string& entry : p.resources) {
+        if (!resource_is_selected(entry)) continue;
+        std::string x = replace_text(resource_path(entry), "lum-quill/", "");
+        // With an empty app folder there is nothing of it to remove (not every "/").
+        if (!app_folder.empty()) x = replace_text(x, app_folder_slash, "");
+        const bool database = ends_with_nocase(entry, ".db");
+        const std::string_view folder = database ? "databases/" : "data/";
+        if (x.compare(0, folder.size(), folder) == 0) x = replace_text(x, folder, "");
+        else x.insert(0, "../");
+        items.push_back(std::move(x));
+    }
+    return items;
+}
+
+std::string build_script(const Project& p, const ScriptContext& ctx) {
+    const auto T = [&](Field f) { return get_text(p, f); };
+    const auto I = [&](Field f) { return get_int(p, f); };
+    const std::string app_folder = T(Field::app_folder);
+    const std::string main_program = T(Field::main_program);
+    const std::string package_name = T(Field::package_name);
+    const bool advanced = I(Field::advanced) != 0;
+    const bool encrypt = I(Field::encrypt_program) != 0;
+
+    std::size_t resource_bytes = 0;
+    for (const std::string& e : p.resources) resource_bytes += e.size();
+    Writer w{{}, ctx.codepage};
+    w.out.reserve(6000 + 3 * resource_bytes + p.resources.size() * 60);
+
+    w.line(0, R"(<?xml version="1.0" encoding="utf-8"?>)").line(0);
+    w.lit(R"(<set_local_folder path=")").utf8_attr(ctx.apk_folder).lit(R"(" />)").end().line(0);
+    w.lit(R"(<use_base_apk source=")").utf8_attr(ctx.program_folder).lit(R"(tools\Quill.apk" target=")")
+        .attr(T(Field::app_name)).lit(R"(.apk">)").end().line(0);
+
+    w.line(1, "<!-- Copy program source (main .bas + include files) and resources -->");
+    const std::string main_asset = asset_path(main_program, app_folder);
+    w.tabs(1).lit(R"(<copy_file source=")").attr(main_program).lit(R"(" target="assets/)").attr(main_asset)
+        .lit(R"(" />)").end();
+    if (encrypt)
+        w.tabs(1).lit(R"(<encrypt_file source="assets/)").attr(main_asset).lit(R"(" password=")")
+            .attr(package_name).lit(R"(" />)").end();
+    for (const std::string& entry : p.resources) {
+        if (resource_is_folder(entry)) continue;
+        const std::string_view path = resource_path(entry);
+        const std::string asset = asset_path(path, app_folder);
+        w.tabs(1).lit(R"(<copy_file source=")").attr(path).lit(R"(" target="assets/)").attr(asset).lit(R"(" />)")
+            .end();
+        if (encrypt && path.find("/source/") != std::string_view::npos)
+            w.tabs(1).lit(R"(<encrypt_file source="assets/)").attr(asset).lit(R"(" password=")")
+                .attr(package_name).lit(R"(" />)").end();
+    }
+    w.line(0);
+
+    w.line(1, "<!-- Change app splash screen -->");
+    const std::string splash_image = T(Field::splash_image);
+    if (I(Field::splash_display) != 0 && !splash_image.empty())
+        w.tabs(1).lit(R"(<copy_file source=")").attr(splash_image).lit(R"(" target="res/drawable/splash.)")
+            .attr(splash_extension(splash_image)).lit(R"(" />)").end();
+    else
+        w.line(1, R"(<copy_file source="lum-quill/data/splash.jpg" target="res/drawable/splash.jpg" />)");
+    w.line(0);
+
+    const std::string icon_file = T(Field::icon_file);
+    if (!icon_file.empty()) {
+        w.line(1, "<!-- Change app icon -->");
+        w.tabs(1).lit(R"(<set_app_icon source=")").attr(icon_file).lit(R"(" />)").end().line(0);
+    }
+
+    const auto xml_value = [&](std::string_view name, std::string_view ansi_value) {
+        w.tabs(2).lit(R"(<set_xml_value name=")").lit(name).lit(R"(" value=")").attr(ansi_value).lit(R"(" />)")
+            .end();
+    };
+    w.line(1, "<!-- Change app name, version, and different settings -->");
+    w.line(1, R"(<modify_xml_values type="string">)");
+    xml_value("my_program", file_name_of(main_program));
+    xml_value("app_name", T(Field::app_name));
+    xml_value("version", T(Field::version_name));
+    xml_value("app_path", app_folder);
+    xml_value("run_name", T(Field::console_title));
+    xml_value("textinput_name", T(Field::input_prompt));
+    if (advanced) xml_value("progress_marker", T(Field::progress_marker));
+    w.line(1, "</modify_xml_values>");
+    w.line(1, R"(<modify_xml_values type="bool">)");
+    w.line(2, R"(<set_xml_value name="is_apk" value="true" />)");
+    xml_value("is_encrypted", bool_text(I(Field::encrypt_program)));
+    xml_value("apk_create_data_dir", bool_text(I(Field::create_data_dir)));
+    xml_value("apk_create_database_dir", bool_text(I(Field::create_databases_dir)));
+    if (advanced) xml_value("splash_display", bool_text(I(Field::splash_display)));
+    w.line(1, "</modify_xml_values>");
+
+    if (advanced) {
+        w.line(1, R"(<modify_xml_values type="color">)");
+        xml_value("splash_color", "#ff" + lower_ascii(T(Field::splash_color)));
+        w.line(1, "</modify_xml_values>");
+        w.line(1, R"(<modify_xml_values type="integer">)");
+        xml_value("color1", T(Field::empty_zone_color));
+        xml_value("color2", T(Field::console_font_color));
+        xml_value("color3", T(Field::console_back_color));
+        w.line(1, "</modify_xml_values>");
+        w.line(1, R"(<modify_xml_values type="array">)");
+        w.line(2, R"(<set_xml_value name="load_file_names">)");
+        const std::vector<std::string> items = load_items(p);
+        for (const std::string& item : items) w.tabs(3).lit("<item>").text(item).lit("</item>").end();
+        if (!items.empty()) w.line(0);
+        w.line(2, "</set_xml_value>");
+        w.line(2, R"(<set_xml_value name="loading_msg">  <!-- leave empty if you want no progress popup -->)");
+        if (I(Field::progress_display) != 0) w.tabs(3).lit("<item>").text(T(Field::progress_message)).lit("</item>").end();
+        w.line(2, "</set_xml_value>");
+        w.line(1, "</modify_xml_values>");
+        w.line(0);
+        w.line(1, "<!-- Change advanced options -->");
+        w.line(1, R"(<modify_xml source="res/xml/settings.xml">)");
+        const auto setting = [&](std::string_view key, std::string_view value) {
+            w.tabs(2).lit(R"(<set_attribute_value tag='android:key=")").lit(key)
+                .lit(R"("' attribute="android:defaultValue" value=")").attr(value).lit(R"(" />)").end();
+        };
+        setting("lined_console", bool_text(I(Field::lined_console)));
+        setting("font_pref", font_size_word(I(Field::console_font_size)));
+        setting("csf_pref", font_type_code(I(Field::console_font_type)));
+        setting("so_pref", std::to_string(static_cast<std::int64_t>(I(Field::screen_orientation)) - 1));
+        setting("es_pref", "WBL");
+        w.line(1, "</modify_xml>");
+        w.line(0);
+    }
+
+    w.line(1, "<!-- Modify AndroidManifest.xml -->");
+    w.line(1, "<modify_manifest>");
+    w.tabs(2).lit(R"(<set_attribute_value tag="manifest" attribute="android:versionName" value=")")
+        .attr(T(Field::version_name)).lit(R"(" />)").end();
+    w.tabs(2).lit(R"(<set_attribute_value tag="manifest" attribute="android:versionCode" value=")")
+        .attr(T(Field::version_code)).lit(R"(" />)").end();
+    w.line(2, "<!-- Permissions -->");
+    w.line(2, "<reset_permissions />");
+    for (int k = 0; k < PERMISSION_COUNT; ++k) {
+        if (get_permission(p, k) != 1) continue;
+        const std::string name =
+            static_cast<std::size_t>(k) < ctx.permission_names.size() ? ctx.permission_names[k] : std::string();
+        w.tabs(2).lit(R"(<add_permission name=")").attr(upper_ascii(name)).lit(R"(" />)").end();
+    }
+    if (advanced && I(Field::start_at_boot) == 1) w.line(2, R"(<add_permission name="RECEIVE_BOOT_COMPLETED" />)");
+    w.line(2, "<!-- Unregister .bas file extension -->");
+    w.line(2, R"(<remove_tag tag="intent-filter" contains='android:pathPattern=".*\\.bas"' />)");
+    w.line(2, "<!-- Unregister launcher shortcut -->");
+    w.line(2, R"(<remove_tag tag="activity" contains='android:name="LauncherShortcuts' />)");
+    w.line(2, R"(<remove_tag tag="activity-alias" contains='android:name="CreateShortcuts' />)");
+    if (advanced) {
+        w.line(2, "<!-- Manifest advanced settings -->");
+        w.tabs(2).lit(R"(<set_attribute_value tag='receiver android:name=".BootUpReceiver"' attribute="android:enabled" value=")")
+            .lit(bool_text(I(Field::start_at_boot))).lit(R"(" />)").end();
+        w.tabs(2).lit(R"(<set_attribute_value tag='application' attribute="android:hardwareAccelerated" value=")")
+            .lit(bool_text(I(Field::hardware_acceleration))).lit(R"(" />)").end();
+    }
+    w.line(1, "</modify_manifest>");
+    w.line(0);
+    w.line(1, "<!-- Manually change package name in *.smali files (=decompressed Java classes) and manifest -->");
+    w.tabs(1).lit(R"(<change_package old="com.lum.quill" new=")").attr(package_name).lit(R"(" />)").end();
+    w.line(0);
+    const std::string certificate = T(Field::certificate_file);
+    if (!certificate.empty()) {
+        w.line(1, "<!-- Sign the resulting APK with custom certificate -->");
+        w.tabs(1).lit(R"(<sign_with certificate=")").attr(certificate).lit(R"(" password=")")
+            .attr(T(Field::certificate_password)).lit(R"(" />)").end();
+        w.line(0);
+    }
+    w.line(0, "</use_base_apk>");
+    return std::move(w.out);
+}
+
+std::string resource_copy_list(const Project& p, unsigned codepage) {
+    const std::string app_folder = get_text(p, Field::app_folder);
+    Writer w{{}, codepage};
+    for (const std::string& entry : p.resources) {
+        if (resource_is_folder(entry)) continue;
+        const std::string_view path = resource_path(entry);
+        w.lit(R"(<copy_file source=")").attr(path).lit(R"(" target="assets/)").attr(app_folder).lit("/data")
+            .lit(ends_with(path, ".db") ? "bases" : "").lit(R"(" />)").end();
+    }
+    return std::move(w.out);
+}
+
+std::string build_script_path(std::string_view project_file) {
+    const std::size_t keep = project_file.size() >= 3 ? project_file.size() - 3 : 0;
+    return std::string(project_file.substr(0, keep)) + "xml";
+}
+
+}  // namespace kerno

@@ -1,0 +1,116 @@
+// ANSI to UTF-8: code page 1252 by table, others through the platform (Win32) or iconv (POSIX).
+#include "export/codepage.h"
+
+#include <cstdint>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+
+#include <cerrno>
+#endif
+
+namespace kerno {
+namespace {
+
+// Code points of bytes 0x80 to 0x9F in code page 1252; 0xA0 to 0xFF equal their byte.
+constexpr std::uint16_t cp1252_high[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void append_code_point(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string cp1252_to_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        append_code_point(out, b >= 0x80 && b < 0xA0 ? cp1252_high[b - 0x80] : b);
+    }
+    return out;
+}
+
+#ifdef _WIN32
+std::string platform_to_utf8(std::string_view text, unsigned codepage) {
+    const int n = MultiByteToWideChar(codepage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (n <= 0) return std::string(text.size(), '?');
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(codepage, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    const int m = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(m), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, out.data(), m, nullptr, nullptr);
+    return out;
+}
+#else
+std::string platform_to_utf8(std::string_view text, unsigned codepage) {
+    const std::string name = "CP" + std::to_string(codepage);
+    iconv_t cd = iconv_open("UTF-8", name.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return cp1252_to_utf8(text);
+    std::string out(text.size() * 4 + 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t in_left = text.size();
+    char* dst = out.data();
+    std::size_t out_left = out.size();
+    while (in_left > 0) {
+        if (iconv(cd, &in, &in_left, &dst, &out_left) != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) break;  // cannot happen: 4 output bytes per input byte suffice
+        // An unconvertible or incomplete byte: U+FFFD in its place, then go on behind it.
+        if (out_left < 3) break;
+        *dst++ = '\xEF';
+        *dst++ = '\xBF';
+        *dst++ = '\xBD';
+        out_left -= 3;
+        ++in;
+        --in_left;
+    }
+    iconv_close(cd);
+    out.resize(out.size() - out_left);
+    return out;
+}
+#endif
+
+}  // namespace
+
+unsigned system_codepage() {
+#ifdef _WIN32
+    return GetACP();
+#else
+    return 1252;
+#endif
+}
+
+bool codepage_supported(unsigned codepage) {
+    if (codepage == 1252 || codepage == 65001) return true;
+#ifdef _WIN32
+    return IsValidCodePage(codepage) != 0;
+#else
+    const std::string name = "CP" + std::to_string(codepage);
+    iconv_t cd = iconv_open("UTF-8", name.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv_close(cd);
+    return true;
+#endif
+}
+
+std::string ansi_to_utf8(std::string_view text, unsigned codepage) {
+    bool ascii = true;
+    for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii || codepage == 65001) return std::string(text);
+    if (codepage == 1252) return cp1252_to_utf8(text);
+    return platform_to_utf8(text, codepage);
+}
+
+}  // namespace kerno

@@ -1,0 +1,41 @@
+// Value formatting routines shared by the build script and the previews.
+#include "export/format.h"
+
+namespace kerno {
+
+std::string_view bool_text(std::int32_t flag) { return flag != 0 ? "true" : "false"; }
+
+std::string replace_text(std::string_view text, std::string_view old, std::string_view replacement) {
+    if (old.empty() || old.size() > text.size()) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t at = text.find(old); at != std::string_view::npos; at = text.find(old, from)) {
+        out.append(text, from, at - from);
+        out.append(replacement);
+        from = at + old.size();
+    }
+    out.append(text, from);
+    return out;
+}
+
+std::uint32_t colour_to_colorref(std::string_view colour) {
+    if (colour.empty()) return 0xFFFFFF;
+    const std::string t = replace_text(colour, "0xff", "");
+    // Positions 5-6, 3-4, 1-2 (counted from 1): RRGGBB becomes BBGGRR.
+    std::string swapped;
+    for (std::size_t start : {4u, 2u, 0u})
+        if (start < t.size()) swapped.append(t, start, 2);
+    std::uint32_t value = 0;
+    for (char c : swapped) {
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else break;
+        value = value << 4 | static_cast<std::uint32_t>(digit);
+    }
+    return value;
+}
+
+}  // namespace kerno

@@ -1,0 +1,19 @@
+// Value formatting: flags as "true"/"false", text replacement, colour texts to COLORREF.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kerno {
+
+std::string_view bool_text(std::int32_t flag);
+
+// Every non-overlapping occurrence of old, found from the left, replaced by replacement.
+// An empty old leaves text unchanged.
+std::string replace_text(std::string_view text, std::string_view old, std::string_view replacement);
+
+// Colour text ("0xffRRGGBB" or "RRGGBB") to the Windows colour value 0x00BBGGRR.
+std::uint32_t colour_to_colorref(std::string_view colour);
+
+}  // namespace kerno

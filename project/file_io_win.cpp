@@ -1,0 +1,114 @@
+// Windows half of the file module: wide-path CreateFileW reads, temp file + MoveFileExW writes.
+#include <windows.h>
+
+#include "project/file_io.h"
+
+namespace kerno {
+namespace {
+
+std::wstring widen(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+    return w;
+}
+
+// The system's message for an error code, in UTF-8, with the code kept beside it.
+std::string error_text(DWORD err) {
+    wchar_t* buf = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, err, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+    std::wstring w = n ? std::wstring(buf, n) : std::wstring();
+    if (buf) LocalFree(buf);
+    while (!w.empty() && (w.back() == L'\r' || w.back() == L'\n' || w.back() == L' ' || w.back() == L'.'))
+        w.pop_back();
+    std::string text;
+    if (!w.empty()) {
+        const int m = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr,
+                                          nullptr);
+        text.resize(static_cast<std::size_t>(m));
+        WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), text.data(), m, nullptr, nullptr);
+    } else {
+        text = "system error";
+    }
+    return text + " (error " + std::to_string(err) + ")";
+}
+
+}  // namespace
+
+bool read_file(const std::string& path, std::string& bytes, std::string& reason) {
+    HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        reason = error_text(GetLastError());
+        return false;
+    }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h, &size)) {
+        reason = error_text(GetLastError());
+        CloseHandle(h);
+        return false;
+    }
+    bytes.clear();
+    bytes.resize(size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 4096);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+        const std::size_t want = bytes.size() - used;
+        DWORD got = 0;
+        if (!ReadFile(h, bytes.data() + used, want > 0x40000000 ? 0x40000000 : static_cast<DWORD>(want), &got,
+                      nullptr)) {
+            reason = error_text(GetLastError());
+            CloseHandle(h);
+            return false;
+        }
+        if (got == 0) break;
+        used += got;
+    }
+    bytes.resize(used);
+    CloseHandle(h);
+    return true;
+}
+
+bool write_file_atomic(const std::string& path, std::string_view content, std::string& reason) {
+    const std::wstring target = widen(path);
+    const std::size_t sep = target.find_last_of(L"\\/");
+    std::wstring folder = sep == std::wstring::npos ? std::wstring(L".") : target.substr(0, sep + 1);
+    wchar_t temp[MAX_PATH + 16];
+    if (!GetTempFileNameW(folder.c_str(), L"kls", 0, temp)) {
+        reason = error_text(GetLastError());
+        return false;
+    }
+    HANDLE h = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        reason = error_text(GetLastError());
+        DeleteFileW(temp);
+        return false;
+    }
+    bool ok = true;
+    DWORD err = 0;
+    while (ok && !content.empty()) {
+        const DWORD chunk = content.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(content.size());
+        DWORD put = 0;
+        ok = WriteFile(h, content.data(), chunk, &put, nullptr) != 0;
+        if (!ok) err = GetLastError();
+        content.remove_prefix(put);
+    }
+    if (!CloseHandle(h) && ok) {
+        ok = false;
+        err = GetLastError();
+    }
+    if (ok && !MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = false;
+        err = GetLastError();
+    }
+    if (!ok) {
+        reason = error_text(err);
+        DeleteFileW(temp);
+    }
+    return ok;
+}
+
+}  // namespace kerno

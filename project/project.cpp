@@ -1,0 +1,99 @@
+// Field access over the record's byte blocks, the defaults and the resets.
+#include "project/project.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kerno {
+namespace {
+
+unsigned char* block_bytes(Project& p, Block b) { return b == Block::main ? p.main.bytes.data() : p.console.bytes.data(); }
+const unsigned char* block_bytes(const Project& p, Block b) {
+    return b == Block::main ? p.main.bytes.data() : p.console.bytes.data();
+}
+
+std::int32_t read_le32(const unsigned char* s) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(s[0]) | static_cast<std::uint32_t>(s[1]) << 8 |
+                                     static_cast<std::uint32_t>(s[2]) << 16 | static_cast<std::uint32_t>(s[3]) << 24);
+}
+
+void write_le32(unsigned char* d, std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    d[0] = static_cast<unsigned char>(v);
+    d[1] = static_cast<unsigned char>(v >> 8);
+    d[2] = static_cast<unsigned char>(v >> 16);
+    d[3] = static_cast<unsigned char>(v >> 24);
+}
+
+}  // namespace
+
+std::string get_text(const Project& p, Field f) {
+    const FieldInfo& info = field_info(f);
+    const auto* slot = reinterpret_cast<const char*>(block_bytes(p, info.block) + info.offset);
+    const void* nul = std::memchr(slot, 0, info.size);
+    const std::size_t n = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - slot) : info.size;
+    return std::string(slot, n);
+}
+
+void set_text(Project& p, Field f, std::string_view value) {
+    const FieldInfo& info = field_info(f);
+    unsigned char* slot = block_bytes(p, info.block) + info.offset;
+    const std::size_t n = std::min<std::size_t>(value.size(), info.size - 1u);
+    std::memcpy(slot, value.data(), n);
+    slot[n] = 0;
+}
+
+std::int32_t get_int(const Project& p, Field f) {
+    const FieldInfo& info = field_info(f);
+    return read_le32(block_bytes(p, info.block) + info.offset);
+}
+
+void set_int(Project& p, Field f, std::int32_t value) {
+    const FieldInfo& info = field_info(f);
+    write_le32(block_bytes(p, info.block) + info.offset, value);
+}
+
+std::int32_t get_permission(const Project& p, int i) {
+    return read_le32(p.main.bytes.data() + field_info(Field::permissions).offset + 4 * i);
+}
+
+void set_permission(Project& p, int i, std::int32_t value) {
+    write_le32(p.main.bytes.data() + field_info(Field::permissions).offset + 4 * i, value);
+}
+
+void reset_project(Project& p) {
+    p.resources.clear();
+    p.main.bytes.fill(0);
+    set_text(p, Field::splash_color, "FFFFFF");
+    set_int(p, Field::splash_display, 1);
+    set_int(p, Field::splash_time_ms, 1500);
+    set_text(p, Field::progress_message, "Standby for initial file loading.");
+    set_text(p, Field::progress_marker, ".");
+    for (int i = 0; i < PERMISSION_COUNT; ++i) set_permission(p, i, 0);
+    p.console.bytes.fill(0);
+    set_text(p, Field::console_font_color, "0xff000000");
+    set_text(p, Field::console_back_color, "0xffffffff");
+    set_text(p, Field::empty_zone_color, "0xff006478");
+    set_int(p, Field::screen_orientation, 1);
+    set_int(p, Field::console_font_size, 2);
+    set_int(p, Field::console_font_type, 1);
+    set_int(p, Field::lined_console, 1);
+}
+
+void reset_look_and_feel(Project& p) {
+    set_int(p, Field::splash_display, 1);
+    set_text(p, Field::splash_color, "FFFFFF");
+    set_int(p, Field::screen_orientation, 1);
+    set_text(p, Field::console_font_color, "0xff000000");
+    set_text(p, Field::console_back_color, "0xffffffff");
+    set_text(p, Field::empty_zone_color, "0xff006478");
+    set_int(p, Field::console_font_type, 1);
+    set_int(p, Field::console_font_size, 2);
+    set_int(p, Field::lined_console, 1);
+}
+
+void apply_display_defaults(Project& p) {
+    if (get_int(p, Field::advanced) == 0) reset_look_and_feel(p);
+}
+
+}  // namespace kerno
