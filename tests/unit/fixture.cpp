@@ -88,7 +88,7 @@ Project full_project() {
     set_permission(p, 8, 2);  // not exactly 1: not listed in the build script
     set_int(p, Field::encrypt_program, 1);
     set_int(p, Field::splash_time_ms, 2500);
-    set_text(p, Field::console_title, "Trader console");
+    set_text(p, Field::console_title, "H\xE4ndler console");  // cp1252 a-umlaut
     set_text(p, Field::input_prompt, "Your order?");
     set_text(p, Field::console_font_color, "0xff00ff00");
     set_text(p, Field::console_back_color, "0xff000000");

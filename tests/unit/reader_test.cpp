@@ -1,1 +1,188 @@
+// The project file reader: size checks, revisions, resource entries, cut-off data, paths.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "project/lum_reader.h"
+#include "tests/unit/fixture.h"
+
+using namespace kerno;
+using namespace kerno::fixture;
+
+namespace {
+
+std::string header(std::int32_t count, std::uint32_t tag = 0x11223344) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(tag >> (8 * i));
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(static_cast<std::uint32_t>(count) >> (8 * i));
+    return out;
+}
+
+bool parse(const std::string& bytes, Project& p, std::string* reason = nullptr) {
+    return parse_project(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), p, reason);
+}
+
+// A record whose every main and console byte is set, to see which bytes a load takes.
+Project marked() {
+    Project p;
+    p.main.bytes.fill('m');
+    p.console.bytes.fill('c');
+    return p;
+}
+
+}  // namespace
+
+TEST(Reader, SizeBoundaries) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool ok;
+    };
+    const std::string rev3 = lum_bytes(marked(), 3);
+    const std::string rev2 = lum_bytes(marked(), 2);
+    const std::string rev1 = lum_bytes(marked(), 1);
+    const Case cases[] = {
+        {"empty file", "", false},
+        {"7 bytes", std::string(7, '\0'), false},
+        {"header only, N = 0 (revision byte missing)", header(0), false},
+        {"N = 0, revision 0", header(0) + '\0', true},
+        {"N = -5, revision 4", header(-5) + '\x04', true},
+        {"revision 3, 3338 bytes", rev3, true},
+        {"revision 3 cut by one byte", rev3.substr(0, rev3.size() - 1), false},
+        {"revision 2, 3334 bytes", rev2, true},
+        {"revision 2 cut by one byte", rev2.substr(0, rev2.size() - 1), false},
+        {"revision 1, 3330 bytes", rev1, true},
+        {"revision 1 cut by one byte", rev1.substr(0, rev1.size() - 1), false},
+        {"N = 3 needs 8 + 3 bytes before the revision", header(3) + "ab", false},
+        {"huge N against a small file", header(0x7FFFFFFF) + std::string(100, '\0'), false},
+    };
+    EXPECT_EQ(rev3.size(), 3338u);
+    EXPECT_EQ(rev2.size(), 3334u);
+    EXPECT_EQ(rev1.size(), 3330u);
+    for (const Case& c : cases) {
+        Project p;
+        std::string reason;
+        EXPECT_EQ(parse(c.bytes, p, &reason), c.ok) << c.what;
+        EXPECT_EQ(reason.empty(), c.ok) << c.what << ": " << reason;
+    }
+}
+
+TEST(Reader, RevisionsFillWhatOlderFilesLack) {
+    Project source = marked();
+    set_int(source, Field::splash_time_ms, 9999);
+    set_int(source, Field::encrypt_program, 7);
+    for (int revision : {1, 2, 3}) {
+        Project p;
+        ASSERT_TRUE(parse(lum_bytes(source, static_cast<std::uint8_t>(revision)), p)) << revision;
+        EXPECT_EQ(p.revision, revision);
+        EXPECT_EQ(get_int(p, Field::splash_time_ms), revision == 3 ? 9999 : 1500) << revision;
+        EXPECT_EQ(get_int(p, Field::encrypt_program), revision >= 2 ? 7 : 0) << revision;
+        EXPECT_EQ(get_text(p, Field::console_title), std::string(260, 'c'));
+        EXPECT_EQ(p.console.bytes, source.console.bytes);
+    }
+    // Unknown revisions load with every setting at its default.
+    for (std::uint8_t revision : {0, 4, 7, 255}) {
+        Project p;
+        std::string bytes = lum_bytes(source, 3);
+        bytes[8] = static_cast<char>(revision);
+        ASSERT_TRUE(parse(bytes, p));
+        EXPECT_EQ(p.revision, revision);
+        EXPECT_EQ(p.main.bytes, defaults().main.bytes);
+        EXPECT_EQ(p.console.bytes, defaults().console.bytes);
+    }
+}
+
+TEST(Reader, ResourceEntries) {
+    Project source = defaults();
+    source.resources = {"", "1lum-quill/data/a.png", std::string(70000, 'x'), "0lum-quill/data/"};
+    Project p;
+    ASSERT_TRUE(parse(lum_bytes(source), p));
+    EXPECT_EQ(p.resources, source.resources);
+    EXPECT_EQ(p.file_tag, source.file_tag);
+    // Negative and zero counts give an empty list.
+    for (std::int32_t n : {0, -5}) {
+        ASSERT_TRUE(parse(header(n) + '\x09', p));
+        EXPECT_TRUE(p.resources.empty());
+    }
+}
+
+TEST(Reader, CutOffDataIsZeroFilledAndEntriesStayEmpty) {
+    // Three 50-character entries need 3494 bytes; cut to 3341 the file passes every size
+    // check and the console block's last 153 bytes read as zeros.
+    Project source = marked();
+    source.resources = {std::string(50, 'a'), std::string(50, 'b'), std::string(50, 'c')};
+    std::string bytes = lum_bytes(source);
+    ASSERT_EQ(bytes.size(), 3494u);
+    Project p;
+    ASSERT_TRUE(parse(bytes.substr(0, 3341), p));
+    EXPECT_EQ(p.resources, source.resources);
+    EXPECT_EQ(std::count(p.console.bytes.begin(), p.console.bytes.end(), 0), 153);
+    EXPECT_EQ(p.console.bytes[569 - 154], 'c');
+
+    // A length word cut off by the end: that entry and all behind it stay empty. With the
+    // entries' texts longer than the file, the text holds only the bytes that are there.
+    std::string short_file = header(3);
+    append_entry(short_file, "1abc");
+    short_file += '\x10';  // half a length word
+    short_file += "xxxx";  // padding so the size check (8 + 3 + 1) passes
+    // The padding is read as the rest of the length word and a 120-byte text: cut off.
+    ASSERT_TRUE(parse(short_file, p));
+    ASSERT_EQ(p.resources.size(), 3u);
+    EXPECT_EQ(p.resources[0], "1abc");
+    EXPECT_EQ(p.resources[1], "xxx");
+    EXPECT_EQ(p.resources[2], "");
+
+    // A 65535 length word followed by 0xFFFFFFFF holds only the bytes present.
+    std::string huge = header(1) + "\xFF\xFF\xFF\xFF\xFF\xFF" + "hello";
+    ASSERT_TRUE(parse(huge, p));
+    ASSERT_EQ(p.resources.size(), 1u);
+    EXPECT_EQ(p.resources[0], "hello");
+}
+
+TEST(Reader, FileNameRule) {
+    EXPECT_EQ(lum_file_name("C:\\p\\demo.lum"), "C:\\p\\demo.lum");
+    EXPECT_EQ(lum_file_name("C:\\p\\DEMO.LUM"), "C:\\p\\DEMO.LUM");
+    EXPECT_EQ(lum_file_name("C:\\p\\demo.Lum"), "C:\\p\\demo.Lum");
+    EXPECT_EQ(lum_file_name("C:\\p\\demo"), "C:\\p\\demo.lum");
+    EXPECT_EQ(lum_file_name("x.xml"), "x.xml.lum");
+    EXPECT_EQ(lum_file_name("lum"), "lum.lum");
+    EXPECT_EQ(lum_file_name(""), ".lum");
+}
+
+TEST(Reader, LoadFromDisk) {
+    const std::string dir = (std::filesystem::temp_directory_path() / "kerno_reader_test").string();
+    std::filesystem::create_directories(dir);
+    const std::string good = dir + "/good.lum";
+    write_file(good, lum_bytes(full_project()));
+
+    Project record = minimal_project();
+    // Without the extension the reader opens "good.lum" and reports that path.
+    LoadResult r = load_project(dir + "/good", record);
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(r.opened_path, good);
+    EXPECT_EQ(get_text(record, Field::app_name), "Space Trader");
+    EXPECT_EQ(record.resources, full_project().resources);
+
+    // A refused file leaves the caller's record as it was.
+    const std::string bad = dir + "/bad.lum";
+    write_file(bad, "short");
+    const Project before = record;
+    r = load_project(bad, record);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.reason.find("5 bytes"), std::string::npos) << r.reason;
+    EXPECT_EQ(record.main.bytes, before.main.bytes);
+    EXPECT_EQ(record.resources, before.resources);
+
+    // A missing file is refused with the system's reason and never created.
+    const std::string missing = dir + "/missing.lum";
+    std::filesystem::remove(missing);
+    r = load_project(missing, record);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.reason.empty());
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    // A folder is refused too.
+    std::filesystem::create_directories(dir + "/folder.lum");
+    EXPECT_FALSE(load_project(dir + "/folder.lum", record).ok);
+    std::filesystem::remove_all(dir);
+}
