@@ -1,2 +1,71 @@
+// Benchmarks of the reader and the build-script generator for 10 to 1,000,000 resources.
 #include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+
+#include "export/build_script.h"
+#include "project/lum_reader.h"
+#include "project/value_lists.h"
+#include "tests/unit/fixture.h"
+
+using namespace kerno;
+
+namespace {
+
+// Project files are built once per size and shared by the benchmarks.
+const std::string& project_bytes(std::size_t n) {
+    static std::map<std::size_t, std::string> cache;
+    auto it = cache.find(n);
+    if (it == cache.end()) it = cache.emplace(n, fixture::lum_bytes(fixture::many_resources_project(n))).first;
+    return it->second;
+}
+
+void BM_ParseProject(benchmark::State& state) {
+    const std::string& bytes = project_bytes(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        Project p;
+        bool ok = parse_project(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), p);
+        benchmark::DoNotOptimize(ok);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_LoadProjectFile(benchmark::State& state) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("kerno_bench_" + std::to_string(state.range(0)) + ".lum")).string();
+    const std::string& bytes = project_bytes(static_cast<std::size_t>(state.range(0)));
+    fixture::write_file(path, bytes);
+    Project p;
+    for (auto _ : state) {
+        LoadResult r = load_project(path, p);
+        benchmark::DoNotOptimize(r.ok);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    std::filesystem::remove(path);
+}
+
+void BM_BuildScript(benchmark::State& state) {
+    const std::string& bytes = project_bytes(static_cast<std::size_t>(state.range(0)));
+    Project p;
+    parse_project(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), p);
+    const std::vector<std::string> names = make_permission_names();
+    const ScriptContext ctx{"C:\\apk", names, "C:\\Program Files\\Kerno\\", 1252};
+    std::size_t size = 0;
+    for (auto _ : state) {
+        std::string s = build_script(p, ctx);
+        size = s.size();
+        benchmark::DoNotOptimize(s.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_ParseProject)->Arg(10)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadProjectFile)->Arg(10)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildScript)->Arg(10)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

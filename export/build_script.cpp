@@ -127,7 +127,7 @@ std::vector<std::string> load_items(const Project& p) {
         const bool database = ends_with_nocase(entry, ".db");
         const std::string_view folder = database ? "databases/" : "data/";
         if (x.compare(0, folder.size(), folder) == 0) x = replace_text(x, folder, "");
-        else x.insert(0, "../");
+        else x = "../" + x;
         items.push_back(std::move(x));
     }
     return items;

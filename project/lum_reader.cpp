@@ -46,23 +46,25 @@ bool too_short(std::size_t size, std::uint64_t needed, std::string* reason) {
     return true;
 }
 
-// Reads the resource entries. An entry whose length word is cut off by the end of the
+// Reads count resource entries. An entry whose length word is cut off by the end of the
 // data stays empty, and so does every entry behind it; an entry whose text is cut off
 // holds the bytes that are there.
-void read_resources(ByteReader& in, std::vector<std::string>& resources) {
-    for (std::string& entry : resources) {
-        if (in.remaining() < 2) return;
+void read_resources(ByteReader& in, std::size_t count, std::vector<std::string>& resources) {
+    resources.reserve(count);
+    while (resources.size() < count) {
+        if (in.remaining() < 2) break;
         std::uint32_t length = in.data[in.pos] | static_cast<std::uint32_t>(in.data[in.pos + 1]) << 8;
         in.pos += 2;
         if (length == 65535) {
-            if (in.remaining() < 4) return;
+            if (in.remaining() < 4) break;
             length = in.u32();
         }
         const std::size_t have = std::min<std::size_t>(length, in.remaining());
-        entry.assign(reinterpret_cast<const char*>(in.data + in.pos), have);
+        resources.emplace_back(reinterpret_cast<const char*>(in.data + in.pos), have);
         in.pos += have;
-        if (have < length) return;
+        if (have < length) break;
     }
+    resources.resize(count);
 }
 
 }  // namespace
@@ -89,8 +91,7 @@ bool parse_project(const unsigned char* data, std::size_t size, Project& out, st
     if (count > 0) {
         needed += static_cast<std::uint64_t>(count);  // one byte per entry at least
         if (too_short(size, needed, reason)) return false;
-        out.resources.resize(static_cast<std::size_t>(count));
-        read_resources(in, out.resources);
+        read_resources(in, static_cast<std::size_t>(count), out.resources);
     }
     needed += 1;
     if (too_short(size, needed, reason)) return false;

@@ -1,0 +1,54 @@
+# Shared by scripts/test and scripts/run: package installation and the Wine session.
+
+step() { printf '\n==== %s ====\n' "$*"; }
+
+# Installs only the Debian packages that are missing.
+install_missing() {
+  local wanted=(cmake g++ make googletest libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-posix
+                wine wine64 xvfb xdotool xclip imagemagick fonts-liberation x11-utils)
+  local missing=() p
+  for p in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    step "installing ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    $sudo apt-get update -q >/dev/null && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}" >/dev/null ||
+      { echo "could not install: ${missing[*]}" >&2; exit 1; }
+  fi
+  mkdir -p build
+}
+
+# A private Wine prefix (made once, then reused) and a private Xvfb display.
+start_wine() {
+  export WINEPREFIX=$1
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+  export WINEARCH=win64
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+  done
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$WINEPREFIX.xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  if [ ! -f "$WINEPREFIX/.kerno-ready" ]; then
+    step "creating the Wine prefix (once)"
+    wineboot -i >"$WINEPREFIX.boot.log" 2>&1
+    wineserver -w
+    # No window manager on the virtual display: unmanaged windows avoid a 2 s stall per dialog.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.kerno-ready"
+  fi
+  # One persistent wineserver for the whole run, started away from any pipe of ours.
+  wineserver -p >/dev/null 2>&1 </dev/null
+  trap stop_wine EXIT
+}
+
+stop_wine() {
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1; fi
+  if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; XVFB_PID=""; fi
+}
