@@ -87,7 +87,7 @@ TEST_F(Cli, FailedWriteKeepsTheEarlierScript) {
 
 TEST_F(Cli, RefusedProject) {
     write_file(path("short.lum"), "12345");
-    for (const std::string& command : {"convert", "show", "copy-list"}) {
+    for (const std::string command : {"convert", "show", "copy-list"}) {
         const CliRun r = run({command, path("short")});
         EXPECT_EQ(r.status, 1) << command;
         EXPECT_EQ(r.out, "");
