@@ -109,7 +109,10 @@ std::string show_text(const Project& p, unsigned cp) {
         if (f.kind == FieldKind::text) {
             out += ansi_to_utf8(get_text(p, f.field), cp);
         } else if (f.kind == FieldKind::flag_array) {
-            for (int i = 0; i < PERMISSION_COUNT; ++i) out += (i ? " " : "") + std::to_string(get_permission(p, i));
+            for (int i = 0; i < PERMISSION_COUNT; ++i) {
+                if (i) out += ' ';
+                out += std::to_string(get_permission(p, i));
+            }
         } else {
             out += std::to_string(get_int(p, f.field));
         }
@@ -132,7 +135,10 @@ std::string show_json(const Project& p, unsigned cp) {
             json_string(out, ansi_to_utf8(get_text(p, f.field), cp));
         } else if (f.kind == FieldKind::flag_array) {
             out += '[';
-            for (int i = 0; i < PERMISSION_COUNT; ++i) out += (i ? ", " : "") + std::to_string(get_permission(p, i));
+            for (int i = 0; i < PERMISSION_COUNT; ++i) {
+                if (i) out += ", ";
+                out += std::to_string(get_permission(p, i));
+            }
             out += ']';
         } else {
             out += std::to_string(get_int(p, f.field));

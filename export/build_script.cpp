@@ -44,10 +44,17 @@ struct Writer {
         return *this;
     }
     Writer& value(std::string_view ansi, bool attribute) {
-        bool ascii = true;
-        for (char c : ansi) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        append_escaped(out, ascii ? ansi : std::string_view(ansi_to_utf8(ansi, codepage)), attribute);
+        if (!append_escaped_ascii(out, ansi, attribute))
+            append_escaped(out, ansi_to_utf8(ansi, codepage), attribute);
         return *this;
+    }
+    // The asset path of an ANSI path: every "lum-quill" replaced by the app folder.
+    Writer& asset_attr(std::string_view ansi, std::string_view app_folder) {
+        for (std::size_t at = ansi.find(BASE_FOLDER); at != std::string_view::npos; at = ansi.find(BASE_FOLDER)) {
+            attr(ansi.substr(0, at)).attr(app_folder);
+            ansi.remove_prefix(at + BASE_FOLDER.size());
+        }
+        return attr(ansi);
     }
     // A whole line: n TABs, the text, CR LF.
     Writer& line(int tabs, std::string_view s = {}) {
@@ -64,10 +71,6 @@ struct Writer {
         return *this;
     }
 };
-
-std::string asset_path(std::string_view path, std::string_view app_folder) {
-    return replace_text(path, BASE_FOLDER, app_folder);
-}
 
 std::string_view file_name_of(std::string_view path) {
     const std::size_t slash = path.rfind('/');
@@ -98,6 +101,27 @@ std::string upper_ascii(std::string s) {
 }
 
 }  // namespace
+
+bool append_escaped_ascii(std::string& out, std::string_view text, bool attribute) {
+    // One pass: plain runs are copied in one piece; a byte above 0x7F stops the scan so
+    // the caller can convert the text first.
+    const std::size_t start = out.size();
+    const char* run = text.data();
+    const char* end = text.data() + text.size();
+    for (const char* c = run; c != end; ++c) {
+        const auto b = static_cast<unsigned char>(*c);
+        if (b >= 0x80) {
+            out.resize(start);
+            return false;
+        }
+        if (b != '&' && b != '<' && !(b == '"' && attribute)) continue;
+        out.append(run, static_cast<std::size_t>(c - run));
+        out.append(b == '&' ? "&amp;" : b == '<' ? "&lt;" : "&quot;");
+        run = c + 1;
+    }
+    out.append(run, static_cast<std::size_t>(end - run));
+    return true;
+}
 
 void append_escaped(std::string& out, std::string_view text, bool attribute) {
     std::size_t from = 0;
@@ -153,20 +177,18 @@ std::string build_script(const Project& p, const ScriptContext& ctx) {
         .attr(T(Field::app_name)).lit(R"(.apk">)").end().line(0);
 
     w.line(1, "<!-- Copy program source (main .bas + include files) and resources -->");
-    const std::string main_asset = asset_path(main_program, app_folder);
-    w.tabs(1).lit(R"(<copy_file source=")").attr(main_program).lit(R"(" target="assets/)").attr(main_asset)
-        .lit(R"(" />)").end();
+    w.tabs(1).lit(R"(<copy_file source=")").attr(main_program).lit(R"(" target="assets/)")
+        .asset_attr(main_program, app_folder).lit(R"(" />)").end();
     if (encrypt)
-        w.tabs(1).lit(R"(<encrypt_file source="assets/)").attr(main_asset).lit(R"(" password=")")
+        w.tabs(1).lit(R"(<encrypt_file source="assets/)").asset_attr(main_program, app_folder).lit(R"(" password=")")
             .attr(package_name).lit(R"(" />)").end();
     for (const std::string& entry : p.resources) {
         if (resource_is_folder(entry)) continue;
         const std::string_view path = resource_path(entry);
-        const std::string asset = asset_path(path, app_folder);
-        w.tabs(1).lit(R"(<copy_file source=")").attr(path).lit(R"(" target="assets/)").attr(asset).lit(R"(" />)")
-            .end();
+        w.tabs(1).lit(R"(<copy_file source=")").attr(path).lit(R"(" target="assets/)").asset_attr(path, app_folder)
+            .lit(R"(" />)").end();
         if (encrypt && path.find("/source/") != std::string_view::npos)
-            w.tabs(1).lit(R"(<encrypt_file source="assets/)").attr(asset).lit(R"(" password=")")
+            w.tabs(1).lit(R"(<encrypt_file source="assets/)").asset_attr(path, app_folder).lit(R"(" password=")")
                 .attr(package_name).lit(R"(" />)").end();
     }
     w.line(0);

@@ -35,5 +35,7 @@ std::string build_script_path(std::string_view project_file);
 
 // XML escaping of an inserted value: & and < always, " in attribute values too.
 void append_escaped(std::string& out, std::string_view text, bool attribute);
+// The same for text known to be ASCII; returns false (appending nothing) when it is not.
+bool append_escaped_ascii(std::string& out, std::string_view text, bool attribute);
 
 }  // namespace kerno
