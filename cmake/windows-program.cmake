@@ -31,3 +31,7 @@ if(KERNO_WIN_TEST_SOURCES)
   gtest_discover_tests(kerno_win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES RUN_SERIAL TRUE)
 endif()
+
+# Renders the previews of project files to BMP files (scripts/render-previews).
+add_executable(render_previews ${PROJECT_SOURCE_DIR}/tests/win-tools/render_previews_win.cpp ${KERNO_RC_SOURCES})
+target_link_libraries(render_previews PRIVATE kerno_gui)

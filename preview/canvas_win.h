@@ -32,8 +32,10 @@ void set_pos(int x, int y);
 void print(const std::string& text);
 void line(int x1, int y1, int x2, int y2, COLORREF colour = static_cast<COLORREF>(-1));
 SIZE get_scale();
-bool save_bmp(const std::string& path);
+bool save_bmp(const std::string& path);  // path in UTF-8; a 24-bit BMP
 HDC get_dc();
 void redraw();
+// Shows the surface now unless the current canvas is buffered (for drawing done on get_dc()).
+void redraw_if_direct();
 
 }  // namespace kerno

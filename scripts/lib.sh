@@ -20,12 +20,34 @@ install_missing() {
   mkdir -p build
 }
 
-# A private Wine prefix (made once, then reused) and a private Xvfb display.
-start_wine() {
+# Wine settings for a prefix of ours; the prefix is made once, then reused.
+wine_env() {
   export WINEPREFIX=$1
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
   export WINEARCH=win64
+}
+
+prepare_prefix() {
+  if [ ! -f "$WINEPREFIX/.kerno-ready" ]; then
+    step "creating the Wine prefix (once)"
+    wineboot -i >"$WINEPREFIX.boot.log" 2>&1
+    wineserver -w
+    # No window manager on the virtual display: unmanaged windows avoid a 2 s stall per dialog.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    # Wine has none of the console preview's faces; the metric-compatible Liberation fonts stand in.
+    local pair
+    for pair in "Courier New=Liberation Mono" "Arial=Liberation Sans" "Times New Roman=Liberation Serif"; do
+      wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${pair%%=*}" /d "${pair#*=}" /f >/dev/null 2>&1
+    done
+    wineserver -w
+    touch "$WINEPREFIX/.kerno-ready"
+  fi
+}
+
+# A private Wine prefix and a private Xvfb display.
+start_wine() {
+  wine_env "$1"
   local n
   for n in $(seq 90 140); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
@@ -34,15 +56,7 @@ start_wine() {
   XVFB_PID=$!
   export DISPLAY=":$n"
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  if [ ! -f "$WINEPREFIX/.kerno-ready" ]; then
-    step "creating the Wine prefix (once)"
-    wineboot -i >"$WINEPREFIX.boot.log" 2>&1
-    wineserver -w
-    # No window manager on the virtual display: unmanaged windows avoid a 2 s stall per dialog.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-    wineserver -w
-    touch "$WINEPREFIX/.kerno-ready"
-  fi
+  prepare_prefix
   # One persistent wineserver for the whole run, started away from any pipe of ours.
   wineserver -p >/dev/null 2>&1 </dev/null
   trap stop_wine EXIT

@@ -1,0 +1,298 @@
+// Preview canvases: STATIC controls that paint themselves from a memory bitmap, and the
+// drawing operations that work on the current canvas's bitmap.
+#include "preview/canvas_win.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "project/file_io.h"
+
+namespace kerno {
+namespace {
+
+struct Canvas {
+    HWND control = nullptr;
+    HDC dc = nullptr;                // memory DC holding the surface
+    HBITMAP bitmap = nullptr;        // 32-bit top-down DIB section of the client size
+    HGDIOBJ old_bitmap = nullptr;
+    HGDIOBJ old_font = nullptr;      // the DC's own font, put back when a font is released
+    HFONT font = nullptr;
+    int width = 0, height = 0;
+    COLORREF foreground = 0, background = 0;
+    int x = 0, y = 0;
+    bool buffered = false;
+};
+
+constexpr UINT_PTR CANVAS_SUBCLASS_ID = 0x4B43;  // any number unique among our subclasses
+// The control's window property that points at its Canvas (GetWindowSubclass is exported
+// from the common controls library by ordinal only, so the pointer is kept here too).
+constexpr const char* CANVAS_PROPERTY = "KernoCanvas";
+
+std::vector<Canvas*> canvases;  // every live canvas, for font_end
+Canvas* current = nullptr;
+
+void free_canvas(Canvas* c) {
+    if (current == c) current = nullptr;
+    std::erase(canvases, c);
+    SelectObject(c->dc, c->old_bitmap);
+    SelectObject(c->dc, c->old_font);
+    DeleteObject(c->bitmap);
+    DeleteDC(c->dc);
+    delete c;
+}
+
+LRESULT CALLBACK canvas_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+    Canvas* c = reinterpret_cast<Canvas*>(data);
+    switch (msg) {
+    case WM_ERASEBKGND:
+        return 1;  // WM_PAINT covers the whole client area
+    case WM_PAINT: {
+        // Painting here instead of answering WM_DRAWITEM in the parent keeps the canvas
+        // independent of the dialog procedure.
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        BitBlt(dc, 0, 0, c->width, c->height, c->dc, 0, 0, SRCCOPY);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(hwnd, canvas_proc, CANVAS_SUBCLASS_ID);
+        RemovePropA(hwnd, CANVAS_PROPERTY);
+        free_canvas(c);
+        break;
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+Canvas* find_canvas(HWND control) {
+    return control ? static_cast<Canvas*>(GetPropA(control, CANVAS_PROPERTY)) : nullptr;
+}
+
+}  // namespace
+
+HWND add_canvas(HWND dialog, int id, int x, int y, int width, int height) {
+    HWND control = CreateWindowExA(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE, "STATIC", "",
+                                   WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY, x, y, width, height, dialog,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+    if (!control) return nullptr;
+    SendMessageA(control, WM_SETFONT, SendMessageA(dialog, WM_GETFONT, 0, 0), FALSE);
+
+    RECT client;
+    GetClientRect(control, &client);
+    Canvas* c = new Canvas;
+    c->control = control;
+    c->width = std::max<LONG>(client.right, 1);
+    c->height = std::max<LONG>(client.bottom, 1);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = c->width;
+    info.bmiHeader.biHeight = -c->height;  // top-down: row 0 first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    c->dc = CreateCompatibleDC(nullptr);
+    c->bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    c->old_bitmap = SelectObject(c->dc, c->bitmap);
+    c->old_font = GetCurrentObject(c->dc, OBJ_FONT);
+    c->foreground = GetSysColor(COLOR_WINDOWTEXT);
+    c->background = GetSysColor(COLOR_BTNFACE);
+    SetTextColor(c->dc, c->foreground);
+    SetBkColor(c->dc, c->background);
+    SetBkMode(c->dc, OPAQUE);
+    RECT all{0, 0, c->width, c->height};
+    HBRUSH brush = CreateSolidBrush(c->background);
+    FillRect(c->dc, &all, brush);
+    DeleteObject(brush);
+    canvases.push_back(c);
+    SetPropA(control, CANVAS_PROPERTY, c);
+    SetWindowSubclass(control, canvas_proc, CANVAS_SUBCLASS_ID, reinterpret_cast<DWORD_PTR>(c));
+    InvalidateRect(control, nullptr, FALSE);
+    return control;
+}
+
+void kill_control(HWND dialog, int id) {
+    if (HWND control = GetDlgItem(dialog, id)) DestroyWindow(control);
+}
+
+bool attach(HWND dialog, int id, bool buffered) {
+    Canvas* c = find_canvas(GetDlgItem(dialog, id));
+    if (!c) return false;
+    current = c;
+    c->buffered = buffered;
+    return true;
+}
+
+HBITMAP canvas_bitmap(HWND control) {
+    Canvas* c = find_canvas(control);
+    return c ? c->bitmap : nullptr;
+}
+
+void set_colors(COLORREF foreground, COLORREF background) {
+    if (!current) return;
+    current->foreground = foreground;
+    current->background = background;
+    SetTextColor(current->dc, foreground);
+    SetBkColor(current->dc, background);
+    SetBkMode(current->dc, OPAQUE);
+}
+
+void clear() {
+    if (!current) return;
+    RECT all{0, 0, current->width, current->height};
+    HBRUSH brush = CreateSolidBrush(current->background);
+    FillRect(current->dc, &all, brush);
+    DeleteObject(brush);
+    current->x = current->y = 0;
+    redraw_if_direct();
+}
+
+void box(int x1, int y1, int x2, int y2, COLORREF outline, COLORREF fill) {
+    if (!current) return;
+    HPEN pen = CreatePen(PS_SOLID, 1, outline);
+    HBRUSH brush = CreateSolidBrush(fill);
+    HGDIOBJ old_pen = SelectObject(current->dc, pen);
+    HGDIOBJ old_brush = SelectObject(current->dc, brush);
+    Rectangle(current->dc, x1, y1, x2, y2);  // right column and bottom row not painted
+    SelectObject(current->dc, old_pen);
+    SelectObject(current->dc, old_brush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+    redraw_if_direct();
+}
+
+void render(const char* resource, int x1, int y1, int x2, int y2) {
+    if (!current) return;
+    HBITMAP picture = static_cast<HBITMAP>(
+        LoadImageA(GetModuleHandleA(nullptr), resource, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (!picture) return;
+    BITMAP info;
+    GetObjectA(picture, sizeof info, &info);
+    HDC source = CreateCompatibleDC(current->dc);
+    HGDIOBJ old = SelectObject(source, picture);
+    SetStretchBltMode(current->dc, COLORONCOLOR);
+    // Both corners are inclusive.
+    StretchBlt(current->dc, x1, y1, x2 - x1 + 1, y2 - y1 + 1, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
+    DeleteObject(picture);
+    redraw_if_direct();
+}
+
+HFONT font_new(const char* face, int points) {
+    HDC screen = GetDC(nullptr);
+    const int height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    return CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+}
+
+void font_end(HFONT font) {
+    if (!font) return;
+    // A font still selected into a DC cannot be deleted: give every canvas that uses it
+    // its own font back first.
+    for (Canvas* c : canvases)
+        if (c->font == font) {
+            SelectObject(c->dc, c->old_font);
+            c->font = nullptr;
+        }
+    DeleteObject(font);
+}
+
+void set_font(HFONT font) {
+    if (!current || !font) return;
+    SelectObject(current->dc, font);
+    current->font = font;
+}
+
+SIZE text_size(const std::string& text) {
+    SIZE size{0, 0};
+    if (current) GetTextExtentPoint32A(current->dc, text.data(), static_cast<int>(text.size()), &size);
+    return size;
+}
+
+SIZE char_size() {
+    if (!current) return {0, 0};
+    TEXTMETRICA tm;
+    GetTextMetricsA(current->dc, &tm);
+    return {tm.tmAveCharWidth, tm.tmHeight + tm.tmExternalLeading};
+}
+
+void set_pos(int x, int y) {
+    if (!current) return;
+    current->x = x;
+    current->y = y;
+}
+
+void print(const std::string& text) {
+    if (!current) return;
+    SetTextAlign(current->dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    TextOutA(current->dc, current->x, current->y, text.data(), static_cast<int>(text.size()));
+    current->x = 0;
+    current->y += char_size().cy;
+    redraw_if_direct();
+}
+
+void line(int x1, int y1, int x2, int y2, COLORREF colour) {
+    if (!current) return;
+    HPEN pen = CreatePen(PS_SOLID, 1, colour == static_cast<COLORREF>(-1) ? current->foreground : colour);
+    HGDIOBJ old = SelectObject(current->dc, pen);
+    MoveToEx(current->dc, x1, y1, nullptr);
+    LineTo(current->dc, x2, y2);  // the end point is not painted
+    SelectObject(current->dc, old);
+    DeleteObject(pen);
+    current->x = x2;
+    current->y = y2;
+    redraw_if_direct();
+}
+
+SIZE get_scale() { return current ? SIZE{current->width, current->height} : SIZE{0, 0}; }
+
+bool save_bmp(const std::string& path) {
+    if (!current) return false;
+    // 24 bits per pixel, bottom-up rows padded to four bytes: the form every reader takes.
+    const int stride = (current->width * 3 + 3) & ~3;
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = current->width;
+    info.biHeight = current->height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = BI_RGB;
+    info.biSizeImage = static_cast<DWORD>(stride * current->height);
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + info.biSizeImage;
+    std::string bytes(file.bfSize, '\0');
+    std::memcpy(bytes.data(), &file, sizeof file);
+    std::memcpy(bytes.data() + sizeof file, &info, sizeof info);
+    GdiFlush();
+    DIBSECTION dib;
+    GetObjectA(current->bitmap, sizeof dib, &dib);
+    const auto* pixels = static_cast<const unsigned char*>(dib.dsBm.bmBits);
+    for (int row = 0; row < current->height; ++row) {
+        const unsigned char* from = pixels + static_cast<std::size_t>(current->height - 1 - row) * current->width * 4;
+        unsigned char* to = reinterpret_cast<unsigned char*>(bytes.data()) + file.bfOffBits +
+                            static_cast<std::size_t>(row) * stride;
+        for (int col = 0; col < current->width; ++col) std::memcpy(to + col * 3, from + col * 4, 3);
+    }
+    std::string reason;
+    return write_file_atomic(path, bytes, reason);
+}
+
+HDC get_dc() { return current ? current->dc : nullptr; }
+
+void redraw() {
+    if (current) RedrawWindow(current->control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+// A direct canvas shows every operation at once.
+void redraw_if_direct() {
+    if (current && !current->buffered) redraw();
+}
+
+}  // namespace kerno

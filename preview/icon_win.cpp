@@ -1,0 +1,30 @@
+// The app icon preview: the project's icon file scaled into the icon canvas, or the
+// built-in icon.
+#include <string>
+
+#include "app/control_ids.h"
+#include "app/settings_win.h"
+#include "app/tooltip_win.h"
+#include "preview/canvas_win.h"
+#include "preview/image_win.h"
+#include "preview/previews_win.h"
+
+namespace kerno {
+
+void show_icon(HWND dialog, const Project& p) {
+    if (!attach(dialog, IDC_ICON_PREVIEW, true)) return;
+    clear();
+    const std::string icon = get_text(p, Field::icon_file);
+    GpImage* image = !icon.empty() && file_exists(icon) ? load_image_file(icon) : nullptr;
+    if (!image) {
+        render("ICO72", 0, 0, 71, 71);
+    } else {
+        draw_image(image, 0, 0, 71, 71);
+        Gdiplus::DllExports::GdipDisposeImage(image);
+        // Only a drawn icon file changes the tooltip; otherwise it keeps the earlier text.
+        set_control_tooltip(GetDlgItem(dialog, IDC_ICON_PREVIEW), icon);
+    }
+    redraw();
+}
+
+}  // namespace kerno

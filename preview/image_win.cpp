@@ -1,0 +1,132 @@
+// GDI+ start-up and the images of the previews: files, raw picture resources, drawing on
+// the current canvas, and the in-memory half turn.
+#include "preview/image_win.h"
+
+#include <cstring>
+#include <vector>
+
+#include "preview/canvas_win.h"
+#include "preview/previews_win.h"
+
+namespace kerno {
+
+using namespace Gdiplus::DllExports;
+
+namespace {
+
+std::wstring ansi_to_wide(const std::string& text) {
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
+
+// Value of TEMP; without it, the system's temporary folder (without its trailing "\").
+std::string temp_folder() {
+    char buffer[MAX_PATH + 1];
+    DWORD n = GetEnvironmentVariableA("TEMP", buffer, sizeof buffer);
+    if (n > 0 && n < sizeof buffer) return std::string(buffer, n);
+    n = GetTempPathA(sizeof buffer, buffer);
+    std::string folder(buffer, n < sizeof buffer ? n : 0);
+    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    return folder;
+}
+
+// The program's own file name without folder and extension.
+std::string program_name() {
+    char buffer[MAX_PATH + 1];
+    const DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+    std::string name(buffer, n);
+    if (const std::size_t slash = name.find_last_of("\\/"); slash != std::string::npos) name.erase(0, slash + 1);
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
+    return name;
+}
+
+}  // namespace
+
+void gdiplus_start() {
+    // Started once; the token is not kept because GDI+ stays up for the whole process.
+    static bool started = false;
+    if (started) return;
+    started = true;
+    Gdiplus::GdiplusStartupInput input;  // version 1, no callback, background thread, codecs
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+}
+
+GpGraphics* canvas_graphics(HWND dialog, int id) {
+    if (dialog) attach(dialog, id, false);
+    HDC dc = get_dc();
+    if (!dc) return nullptr;
+    GpGraphics* graphics = nullptr;
+    GdipCreateFromHDC(dc, &graphics);
+    return graphics;
+}
+
+GpImage* load_image_file(const std::string& path) {
+    if (path.empty()) return nullptr;
+    GpImage* image = nullptr;
+    if (GdipLoadImageFromFile(ansi_to_wide(path).c_str(), &image) != Gdiplus::Ok) return nullptr;
+    return image;
+}
+
+GpImage* image_from_resource(const char* name) {
+    const std::string folder = temp_folder() + "\\" + program_name() + "\\";
+    CreateDirectoryA(folder.c_str(), nullptr);  // fails harmlessly when it exists
+    const std::string path = folder + name + ".jpg";
+    DeleteFileA(path.c_str());
+
+    HMODULE module = GetModuleHandleA(nullptr);
+    const void* bytes = nullptr;
+    DWORD size = 0;
+    if (HRSRC found = FindResourceA(module, name, MAKEINTRESOURCEA(10) /* RT_RCDATA */)) {
+        if (HGLOBAL loaded = LoadResource(module, found)) {
+            bytes = LockResource(loaded);
+            size = SizeofResource(module, found);
+        }
+    }
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    DWORD written = 0;
+    if (bytes && size > 0) WriteFile(file, bytes, size, &written, nullptr);
+    CloseHandle(file);
+    return load_image_file(path);
+}
+
+void draw_image(GpImage* image, float x, float y, float width, float height) {
+    if (!image) return;
+    GpGraphics* graphics = canvas_graphics(nullptr, 0);
+    if (!graphics) return;
+    GdipDrawImageRect(graphics, image, x, y, width, height);
+    GdipDeleteGraphics(graphics);
+    redraw_if_direct();
+}
+
+void turn_surface_half() {
+    HDC dc = get_dc();
+    if (!dc) return;
+    // A copy of the surface's pixels as a GDI+ bitmap, turned and drawn back over the
+    // whole surface. This keeps the turn in memory: no file in the shared TEMP folder,
+    // where a fixed name could replace a file that is not ours.
+    GdiFlush();
+    DIBSECTION dib;
+    if (GetObjectA(GetCurrentObject(dc, OBJ_BITMAP), sizeof dib, &dib) != sizeof dib || !dib.dsBm.bmBits) return;
+    const int width = dib.dsBm.bmWidth, height = dib.dsBm.bmHeight;
+    const int stride = dib.dsBm.bmWidthBytes;
+    std::vector<BYTE> pixels(static_cast<std::size_t>(stride) * height);
+    std::memcpy(pixels.data(), dib.dsBm.bmBits, pixels.size());  // top-down rows
+    Gdiplus::GpBitmap* bitmap = nullptr;
+    // 32 bits without alpha: GDI leaves the fourth byte zero, which must not read as transparent.
+    if (GdipCreateBitmapFromScan0(width, height, stride, PixelFormat32bppRGB, pixels.data(), &bitmap) != Gdiplus::Ok)
+        return;
+    GdipImageRotateFlip(bitmap, Gdiplus::Rotate180FlipNone);
+    GpGraphics* graphics = canvas_graphics(nullptr, 0);
+    if (graphics) {
+        GdipDrawImageRect(graphics, bitmap, 0, 0, static_cast<float>(width), static_cast<float>(height));
+        GdipDeleteGraphics(graphics);
+    }
+    GdipDisposeImage(bitmap);
+    redraw_if_direct();
+}
+
+}  // namespace kerno

@@ -1,0 +1,17 @@
+// The one font that the splash and console previews share, replaced by each new one.
+#include "preview/preview_font_win.h"
+
+#include "preview/canvas_win.h"
+
+namespace kerno {
+
+HFONT preview_font = nullptr;
+
+HFONT new_preview_font(const char* face, int points) {
+    if (preview_font) font_end(preview_font);
+    preview_font = font_new(face, points);
+    set_font(preview_font);
+    return preview_font;
+}
+
+}  // namespace kerno

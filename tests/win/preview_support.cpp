@@ -1,0 +1,175 @@
+// Test window, pixel reading and test pictures for the preview and canvas tests.
+#include "tests/win/preview_support.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/control_ids.h"
+#include "app/tooltip_win.h"
+#include "preview/canvas_win.h"
+#include "preview/previews_win.h"
+
+namespace kerno::test {
+
+PreviewWindow::PreviewWindow() {
+    gdiplus_start();  // as start-up does before the window exists; later calls do nothing
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = "KernoPreviewTestWindow";
+        RegisterClassA(&wc);
+        registered = true;
+    }
+    RECT r{0, 0, 640, 400};
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    AdjustWindowRect(&r, style, FALSE);
+    window = CreateWindowExA(0, "KernoPreviewTestWindow", "preview test", style, 0, 0, r.right - r.left,
+                             r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    add_canvas(window, IDC_ICON_PREVIEW, 556, 6, 76, 76);
+    add_canvas(window, IDC_SPLASH_PREVIEW, 206, 94, 112, 176);
+    add_canvas(window, IDC_CONSOLE_PREVIEW, 456, 280, 176, 112);
+}
+
+PreviewWindow::~PreviewWindow() {
+    DestroyWindow(window);
+    pump_messages();
+}
+
+namespace {
+
+int channel_distance(COLORREF a, COLORREF b) {
+    int d = 0;
+    for (int shift : {0, 8, 16}) d = std::max(d, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
+    return d;
+}
+
+}  // namespace
+
+Surface read_surface(HWND control) {
+    Surface s;
+    GdiFlush();
+    HBITMAP bitmap = canvas_bitmap(control);
+    DIBSECTION dib;
+    if (!bitmap || GetObjectA(bitmap, sizeof dib, &dib) != sizeof dib || !dib.dsBm.bmBits) return s;
+    s.size = {dib.dsBm.bmWidth, dib.dsBm.bmHeight};
+    const auto* bits = static_cast<const DWORD*>(dib.dsBm.bmBits);  // 0x00RRGGBB, top-down rows
+    s.pixels.reserve(static_cast<std::size_t>(s.size.cx) * s.size.cy);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(s.size.cx) * s.size.cy; ++i)
+        s.pixels.push_back(RGB(bits[i] >> 16 & 0xFF, bits[i] >> 8 & 0xFF, bits[i] & 0xFF));
+    return s;
+}
+
+RECT bounds_not(const Surface& s, RECT region, COLORREF colour) {
+    RECT found{region.right, region.bottom, region.left, region.top};
+    for (int y = region.top; y < region.bottom; ++y)
+        for (int x = region.left; x < region.right; ++x)
+            if (s.contains(x, y) && s.at(x, y) != colour) {
+                found.left = std::min<LONG>(found.left, x);
+                found.top = std::min<LONG>(found.top, y);
+                found.right = std::max<LONG>(found.right, x + 1);
+                found.bottom = std::max<LONG>(found.bottom, y + 1);
+            }
+    if (found.left >= found.right) return {0, 0, 0, 0};
+    return found;
+}
+
+int count_near(const Surface& s, RECT region, COLORREF colour, int tolerance) {
+    int n = 0;
+    for (int y = region.top; y < region.bottom; ++y)
+        for (int x = region.left; x < region.right; ++x)
+            if (s.contains(x, y) && channel_distance(s.at(x, y), colour) <= tolerance) ++n;
+    return n;
+}
+
+int differences(const Surface& a, const Surface& b) {
+    if (a.size.cx != b.size.cx || a.size.cy != b.size.cy) return -1;
+    int n = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+    return n;
+}
+
+std::string scratch_folder(const std::string& name) {
+    char temp[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableA("TEMP", temp, sizeof temp);
+    std::string folder = (n > 0 && n < sizeof temp ? std::string(temp, n) : std::string("C:\\windows\\temp")) +
+                         "\\kerno-preview-tests";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    folder += "\\" + name;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+void write_solid_bmp(const std::string& path, int w, int h, COLORREF colour) {
+    write_bmp(path, w, h, [colour](int, int) { return colour; });
+}
+
+void write_bmp(const std::string& path, int w, int h, const std::function<COLORREF(int, int)>& colour_at) {
+    const int stride = (w * 3 + 3) & ~3;
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = w;
+    info.biHeight = h;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = BI_RGB;
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(stride * h);
+    std::vector<unsigned char> bytes(file.bfSize, 0);
+    std::memcpy(bytes.data(), &file, sizeof file);
+    std::memcpy(bytes.data() + sizeof file, &info, sizeof info);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = bytes.data() + file.bfOffBits + (h - 1 - y) * stride + x * 3;  // bottom-up
+            const COLORREF colour = colour_at(x, y);
+            p[0] = GetBValue(colour);
+            p[1] = GetGValue(colour);
+            p[2] = GetRValue(colour);
+        }
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(f);
+}
+
+std::string tooltip_text(HWND control) {
+    HWND tips = get_tooltip_window(nullptr);
+    if (!tips) return "";
+    wchar_t wide[2048] = L"";
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = GetParent(control);
+    ti.uId = reinterpret_cast<UINT_PTR>(control);
+    ti.lpszText = wide;
+    SendMessageW(tips, TTM_GETTEXTW, sizeof wide / sizeof wide[0], reinterpret_cast<LPARAM>(&ti));
+    char text[2048] = "";
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    return text;
+}
+
+void pump_messages() {
+    MSG msg;
+    const DWORD end = GetTickCount() + 200;
+    while (GetTickCount() < end) {
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) break;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+std::string describe(COLORREF c) {
+    char text[32];
+    std::snprintf(text, sizeof text, "(%d, %d, %d)", GetRValue(c), GetGValue(c), GetBValue(c));
+    return text;
+}
+
+}  // namespace kerno::test

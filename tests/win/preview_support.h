@@ -1,0 +1,60 @@
+// Helpers of the preview and canvas tests: a test window with the preview canvases at the
+// main window's places, pixel reading from a canvas's surface, and test pictures.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kerno::test {
+
+// A hidden top-level window of 640 x 400 client pixels holding the three preview canvases
+// (icon, splash, console) at the main window's positions. Destroyed with the object.
+struct PreviewWindow {
+    HWND window = nullptr;
+    PreviewWindow();
+    ~PreviewWindow();
+    PreviewWindow(const PreviewWindow&) = delete;
+    PreviewWindow& operator=(const PreviewWindow&) = delete;
+    HWND control(int id) const { return GetDlgItem(window, id); }
+};
+
+// A copy of a canvas's surface (its memory bitmap, not the screen), read once after drawing.
+struct Surface {
+    SIZE size{0, 0};
+    std::vector<COLORREF> pixels;
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < size.cx && y < size.cy; }
+    // CLR_INVALID outside the surface.
+    COLORREF at(int x, int y) const {
+        return contains(x, y) ? pixels[static_cast<std::size_t>(y) * size.cx + x] : CLR_INVALID;
+    }
+    RECT all() const { return {0, 0, size.cx, size.cy}; }
+};
+Surface read_surface(HWND control);
+
+// Smallest rectangle holding every pixel of region that differs from colour (right and
+// bottom exclusive); empty when none differs.
+RECT bounds_not(const Surface& s, RECT region, COLORREF colour);
+// Number of pixels of region within tolerance of colour (each channel).
+int count_near(const Surface& s, RECT region, COLORREF colour, int tolerance = 0);
+// Number of pixels of region that differ between a and b.
+int differences(const Surface& a, const Surface& b);
+
+// A new empty folder below TEMP for one test's files.
+std::string scratch_folder(const std::string& name);
+// Writes a 24-bit BMP file of w x h pixels, colour_at(x, y) each, or of one colour.
+void write_bmp(const std::string& path, int w, int h, const std::function<COLORREF(int, int)>& colour_at);
+void write_solid_bmp(const std::string& path, int w, int h, COLORREF colour);
+
+// The tooltip text of control (ANSI), read in full: the ANSI message stops at 80 characters.
+// Empty when there is no tooltip control.
+std::string tooltip_text(HWND control);
+
+// Lets pending window messages run.
+void pump_messages();
+
+std::string describe(COLORREF c);
+
+}  // namespace kerno::test
