@@ -1,0 +1,60 @@
+// The program's one balloon tooltip control and the routine that gives a control its text.
+#include "app/tooltip_win.h"
+
+#include <commctrl.h>
+
+namespace kerno {
+namespace {
+
+HWND tooltip_window = nullptr;
+
+// TTS_ALWAYSTIP | TTS_BALLOON: balloon tips that also show while the window is inactive.
+constexpr DWORD TOOLTIP_STYLE = 0x41;
+static_assert(TOOLTIP_STYLE == (TTS_ALWAYSTIP | TTS_BALLOON));
+constexpr int TOOLTIP_MAX_WIDTH = 300;
+
+// The tool of a control: identified by its window handle, the tooltip control subclasses
+// the control to watch its mouse movements itself (TTF_IDISHWND | TTF_SUBCLASS = 0x11).
+// cbSize is the platform's own: 48 bytes on 32-bit Windows, more on 64-bit.
+TOOLINFOA tool_of(HWND control) {
+    TOOLINFOA ti{};
+    ti.cbSize = sizeof(TOOLINFOA);
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = GetParent(control);
+    ti.uId = reinterpret_cast<UINT_PTR>(control);
+    return ti;
+}
+
+}  // namespace
+
+HWND get_tooltip_window(HWND owner) {
+    // A tooltip control dies with its owner; a handle left from a closed window does not count.
+    if (tooltip_window && IsWindow(tooltip_window)) return tooltip_window;
+    if (!owner) owner = GetActiveWindow();
+    if (!owner) return nullptr;
+    // The class comes from the common controls library, which registers it on initialisation.
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    tooltip_window = CreateWindowExA(0, TOOLTIPS_CLASSA, "", TOOLTIP_STYLE, 0, 0, 0, 0, owner, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+    if (tooltip_window) SendMessageA(tooltip_window, TTM_SETMAXTIPWIDTH, 0, TOOLTIP_MAX_WIDTH);
+    return tooltip_window;
+}
+
+bool set_control_tooltip(HWND control, const std::string& text) {
+    const HWND tip = get_tooltip_window(GetParent(control));
+    if (!tip) return false;
+    std::string lines = text;
+    for (char& c : lines)
+        if (c == '|') c = '\r';
+    TOOLINFOA ti = tool_of(control);
+    if (SendMessageA(tip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&ti))) {
+        ti = tool_of(control);
+        SendMessageA(tip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+    ti = tool_of(control);
+    ti.lpszText = lines.data();
+    return SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti)) != 0;
+}
+
+}  // namespace kerno

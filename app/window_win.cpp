@@ -1,0 +1,248 @@
+// Builds the main window from the control table, paints the labels' colour pairs, and runs
+// the window modally with dialog keyboard handling.
+#include "app/window_win.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/controls.h"
+#include "preview/canvas_win.h"
+
+namespace kerno {
+
+// The portable table's style numbers are the platform's.
+static_assert(STYLE_POPUP == WS_POPUP && STYLE_CHILD == WS_CHILD && STYLE_VISIBLE == WS_VISIBLE);
+static_assert(STYLE_DISABLED == WS_DISABLED && STYLE_CAPTION == WS_CAPTION && STYLE_VSCROLL == WS_VSCROLL);
+static_assert(STYLE_SYSMENU == WS_SYSMENU && STYLE_THICKFRAME == WS_THICKFRAME);
+static_assert(STYLE_MINIMIZEBOX == WS_MINIMIZEBOX && STYLE_MAXIMIZEBOX == WS_MAXIMIZEBOX);
+static_assert(STYLE_TABSTOP == WS_TABSTOP && STYLE_DS_MODALFRAME == DS_MODALFRAME);
+static_assert(STYLE_SS_LEFT == SS_LEFT && STYLE_SS_CENTER == SS_CENTER && STYLE_SS_OWNERDRAW == SS_OWNERDRAW);
+static_assert(STYLE_SS_NOTIFY == SS_NOTIFY && STYLE_SS_SUNKEN == SS_SUNKEN && STYLE_SS_PATHELLIPSIS == SS_PATHELLIPSIS);
+static_assert(STYLE_BS_PUSHBUTTON == BS_PUSHBUTTON && STYLE_BS_AUTOCHECKBOX == BS_AUTOCHECKBOX);
+static_assert(STYLE_BS_GROUPBOX == BS_GROUPBOX && STYLE_BS_BITMAP == BS_BITMAP);
+static_assert(STYLE_LBS_NOTIFY == LBS_NOTIFY && STYLE_LBS_EXTENDEDSEL == LBS_EXTENDEDSEL);
+static_assert(EXSTYLE_CLIENTEDGE == WS_EX_CLIENTEDGE && EXSTYLE_STATICEDGE == WS_EX_STATICEDGE);
+
+namespace {
+
+struct LabelColours {
+    int id;
+    std::uint32_t text;
+    std::uint32_t back;
+};
+
+// The one main window's resources; the process has a single main window at a time.
+struct WindowState {
+    DLGPROC handler = nullptr;
+    HFONT default_font = nullptr;
+    HFONT bold_font = nullptr;
+    HBITMAP button_bitmap = nullptr;
+    HICON big_icon = nullptr;
+    HICON small_icon = nullptr;
+    std::vector<LabelColours> colours;
+    std::vector<std::pair<COLORREF, HBRUSH>> brushes;
+};
+
+WindowState state;
+
+HINSTANCE instance() { return GetModuleHandleA(nullptr); }
+
+// "MS Sans Serif" at 8 points: height -(points x screen dots per inch / 72), rounded.
+HFONT make_font(int weight) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return CreateFontA(-MulDiv(DEFAULT_FONT_POINTS, dpi, 72), 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                       std::string(DEFAULT_FONT_FACE).c_str());
+}
+
+HBRUSH brush_for(COLORREF colour) {
+    for (const auto& [c, brush] : state.brushes)
+        if (c == colour) return brush;
+    HBRUSH brush = CreateSolidBrush(colour);
+    state.brushes.emplace_back(colour, brush);
+    return brush;
+}
+
+LabelColours* find_colours(int id) {
+    for (LabelColours& c : state.colours)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+// 640 x 400 client area whatever the frame, centred on the work area.
+void place_window(HWND window) {
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
+    const DWORD ex_style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_EXSTYLE));
+    RECT frame{0, 0, CLIENT_WIDTH, CLIENT_HEIGHT};
+    AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+    int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Should the frame differ from the computed one, correct by what the client area lacks.
+    RECT client{};
+    GetClientRect(window, &client);
+    width += CLIENT_WIDTH - client.right;
+    height += CLIENT_HEIGHT - client.bottom;
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const int x = work.left + (work.right - work.left - width) / 2;
+    const int y = work.top + (work.bottom - work.top - height) / 2;
+    SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND create_control(HWND window, const ControlSpec& c) {
+    if (c.kind == ControlKind::preview_canvas) {
+        HWND canvas = add_canvas(window, c.id, c.x, c.y, c.w, c.h);
+        if (canvas && !c.caption.empty()) SetWindowTextA(canvas, c.caption.c_str());
+        return canvas;
+    }
+    const std::string class_name(c.class_name);
+    HWND control = CreateWindowExA(c.ex_style, class_name.c_str(), c.caption.c_str(), WS_CHILD | WS_VISIBLE | c.style,
+                                   c.x, c.y, c.w, c.h, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
+                                   instance(), nullptr);
+    if (!control) return nullptr;
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.default_font), FALSE);
+    if (c.kind == ControlKind::image_button) {
+        // The caption names the bitmap; its greys become the current 3D colours.
+        state.button_bitmap = static_cast<HBITMAP>(
+            LoadImageA(instance(), c.caption.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+        if (state.button_bitmap)
+            SendMessageA(control, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(state.button_bitmap));
+    }
+    return control;
+}
+
+// Steps after the hidden window exists: controls in table order, bold font, icon.
+void build_controls(HWND window) {
+    place_window(window);
+    state.default_font = make_font(FW_NORMAL);
+    // The dialog's own font is the default one, so WM_GETFONT hands it to later controls.
+    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(state.default_font), FALSE);
+
+    for (const ControlSpec& c : main_window_controls(app::permission_names)) {
+        HWND control = create_control(window, c);
+        if (c.text_colour != DEFAULT_COLOUR || c.back_colour != DEFAULT_COLOUR)
+            state.colours.push_back({c.id, c.text_colour, c.back_colour});
+        if (control && c.disabled) EnableWindow(control, FALSE);
+    }
+
+    state.bold_font = make_font(BOLD_FONT_WEIGHT);
+    for (int id : bold_font_controls)
+        SendDlgItemMessageA(window, id, WM_SETFONT, reinterpret_cast<WPARAM>(state.bold_font), FALSE);
+
+    state.big_icon = static_cast<HICON>(LoadImageA(instance(), "AICO", IMAGE_ICON, 32, 32, 0));
+    state.small_icon = static_cast<HICON>(LoadImageA(instance(), "AICO", IMAGE_ICON, 16, 16, 0));
+    if (state.big_icon) SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(state.big_icon));
+    if (state.small_icon) SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(state.small_icon));
+}
+
+void release_resources() {
+    // The controls are gone by now (children are destroyed before their parent's WM_NCDESTROY).
+    for (HGDIOBJ obj : {static_cast<HGDIOBJ>(state.default_font), static_cast<HGDIOBJ>(state.bold_font),
+                        static_cast<HGDIOBJ>(state.button_bitmap)})
+        if (obj) DeleteObject(obj);
+    for (HICON icon : {state.big_icon, state.small_icon})
+        if (icon) DestroyIcon(icon);
+    for (const auto& [colour, brush] : state.brushes) DeleteObject(brush);
+    state = WindowState{};
+}
+
+INT_PTR CALLBACK main_window_proc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        build_controls(window);
+        break;  // the handler sees the initialisation with every control in place
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORLISTBOX: {
+        const LabelColours* c = find_colours(GetDlgCtrlID(reinterpret_cast<HWND>(lparam)));
+        if (!c) break;
+        HDC dc = reinterpret_cast<HDC>(wparam);
+        if (c->text != DEFAULT_COLOUR) SetTextColor(dc, c->text);
+        const COLORREF back = c->back != DEFAULT_COLOUR ? c->back
+                              : msg == WM_CTLCOLORLISTBOX ? GetSysColor(COLOR_WINDOW)
+                                                          : GetSysColor(COLOR_BTNFACE);
+        SetBkColor(dc, back);
+        return reinterpret_cast<INT_PTR>(brush_for(back));
+    }
+    case WM_CLOSE:
+        // The close box, the system menu and Alt+F4 end the window; Escape does not (it
+        // arrives as a command with id 2, which the handler ignores).
+        DestroyWindow(window);
+        return TRUE;
+    case WM_NCDESTROY: {
+        const DLGPROC handler = state.handler;
+        release_resources();
+        return handler ? handler(window, msg, wparam, lparam) : FALSE;
+    }
+    }
+    return state.handler ? state.handler(window, msg, wparam, lparam) : FALSE;
+}
+
+// An in-memory dialog template without items: style, title, no menu, default class.
+std::vector<WORD> window_template() {
+    std::vector<WORD> t;
+    const auto dword = [&](DWORD v) {
+        t.push_back(LOWORD(v));
+        t.push_back(HIWORD(v));
+    };
+    dword(MAIN_WINDOW_STYLE);
+    dword(0);                          // extended style
+    t.insert(t.end(), {0, 0, 0, 0, 0});  // no items; position and size are set on creation
+    t.insert(t.end(), {0, 0});         // no menu, the dialog class
+    for (char ch : main_window_title()) t.push_back(static_cast<unsigned char>(ch));
+    t.push_back(0);
+    return t;
+}
+
+}  // namespace
+
+HWND create_main_window(HWND parent, DLGPROC handler) {
+    state = WindowState{};
+    state.handler = handler;
+    const std::vector<WORD> t = window_template();
+    return CreateDialogIndirectParamA(instance(), reinterpret_cast<LPCDLGTEMPLATEA>(t.data()), parent,
+                                      main_window_proc, 0);
+}
+
+int run_main_window(HWND window) {
+    if (!window) return 0;
+    const HWND owner = GetWindow(window, GW_OWNER);
+    if (owner) EnableWindow(owner, FALSE);
+    SetForegroundWindow(window);
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+    MSG msg;
+    while (IsWindow(window)) {
+        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            PostQuitMessage(static_cast<int>(msg.wParam));  // leave WM_QUIT for an outer loop
+            DestroyWindow(window);
+            break;
+        }
+        if (got == -1) break;
+        if (!IsDialogMessageA(window, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    if (owner) EnableWindow(owner, TRUE);
+    return 0;
+}
+
+int build_main_window(HWND parent, DLGPROC handler) { return run_main_window(create_main_window(parent, handler)); }
+
+void set_label_colours(HWND window, int id, std::uint32_t text, std::uint32_t back) {
+    if (LabelColours* c = find_colours(id)) {
+        c->text = text;
+        c->back = back;
+    } else {
+        state.colours.push_back({id, text, back});
+    }
+    InvalidateRect(GetDlgItem(window, id), nullptr, TRUE);
+}
+
+}  // namespace kerno

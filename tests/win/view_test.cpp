@@ -1,0 +1,498 @@
+// The working window in process: opening, showing, converting and the clipboard, with the
+// file dialog and message boxes answered through the dialog hooks.
+#include <windows.h>
+#include <commdlg.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/controls.h"
+#include "app/tooltip_win.h"
+#include "app/window_win.h"
+#include "export/build_script.h"
+#include "export/codepage.h"
+#include "preview/canvas_win.h"
+#include "project/value_lists.h"
+#include "tests/unit/fixture.h"
+#include "tests/win/preview_support.h"
+#include "view/dialogs_win.h"
+#include "view/view_win.h"
+
+namespace kerno {
+namespace {
+
+using fixture::lum_bytes;
+using fixture::read_file_or_empty;
+using fixture::write_file;
+
+std::string text_of(HWND control) {
+    char buf[1024] = {};
+    GetWindowTextA(control, buf, sizeof buf);
+    return buf;
+}
+
+// A pixel of a preview canvas's surface (a 32-bit top-down DIB section).
+COLORREF canvas_pixel(HWND control, int x, int y) {
+    GdiFlush();
+    DIBSECTION dib{};
+    if (GetObjectA(canvas_bitmap(control), sizeof dib, &dib) != sizeof dib) return CLR_INVALID;
+    const auto* row = static_cast<const BYTE*>(dib.dsBm.bmBits) + static_cast<std::size_t>(y) * dib.dsBm.bmWidthBytes;
+    const BYTE* px = row + 4 * x;
+    return RGB(px[2], px[1], px[0]);
+}
+
+std::optional<std::wstring> clipboard_text() {
+    if (!OpenClipboard(nullptr)) return std::nullopt;
+    std::optional<std::wstring> text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = p;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+std::wstring wide(std::string_view utf8) {
+    std::wstring w(utf8.size(), L'\0');
+    w.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), static_cast<int>(w.size()))));
+    return w;
+}
+
+// The main window with the real handler; the tests answer the file dialog and record the
+// message boxes.
+class View : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app::apk_folder.clear();
+        app::permission_names = make_permission_names();
+        app::project = Project{};
+        app::project_path.clear();
+        app::project_file.clear();
+        folder = test::scratch_folder(std::string("view-") +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        set_open_file_hook([this](const OpenFileRequest& r) {
+            requests.push_back(r);
+            return answer;
+        });
+        set_message_hook([this](const MessageRequest& m) {
+            messages.push_back(m);
+            return IDOK;
+        });
+        window = create_main_window(nullptr, window_callback);
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override {
+        DestroyWindow(window);
+        set_open_file_hook(nullptr);
+        set_message_hook(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    HWND item(int id) const { return GetDlgItem(window, id); }
+    void command(int id, int code = 0) {
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(item(id)));
+    }
+    // Writes a project file and opens it through the folder button.
+    std::string open(const Project& p, const std::string& name = "project.lum", std::uint8_t revision = 3) {
+        const std::string path = folder + "\\" + name;
+        write_file(path, lum_bytes(p, revision));
+        return open_path(path);
+    }
+    std::string open_path(const std::string& path) {
+        answer = path;
+        command(IDC_OPEN_PROJECT, BN_CLICKED);
+        return path;
+    }
+    bool checked(int id) const { return SendMessageA(item(id), BM_GETCHECK, 0, 0) != BST_UNCHECKED; }
+    std::vector<std::string> window_texts() const {
+        std::vector<std::string> texts;
+        for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) texts.push_back(text_of(c));
+        return texts;
+    }
+    std::string expected_script() const {
+        const std::string apk = ansi_to_utf8(app::apk_folder, system_codepage());
+        const std::string program = program_folder_utf8();
+        return build_script(app::project, {apk, app::permission_names, program, system_codepage()});
+    }
+
+    HWND window = nullptr;
+    std::string folder;
+    std::optional<std::string> answer;
+    std::vector<OpenFileRequest> requests;
+    std::vector<MessageRequest> messages;
+};
+
+TEST_F(View, OpenDialogRequest) {
+    answer.reset();
+    command(IDC_OPEN_PROJECT, BN_CLICKED);
+    app::apk_folder = "C:\\Kerno\\apk";
+    command(IDC_OPEN_PROJECT, 1);  // a double click opens too
+    command(IDC_OPEN_PROJECT, 5);  // other notifications do not
+    ASSERT_EQ(requests.size(), 2u);
+    char current[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof current, current);
+    const OpenFileRequest& r = requests[0];
+    EXPECT_EQ(r.owner, window);
+    EXPECT_EQ(r.title, "Open QUILL! project");
+    EXPECT_EQ(r.initial_folder, current);
+    EXPECT_EQ(r.filter_name, "LUM-QUILL! Project");
+    EXPECT_EQ(r.filter_pattern, "*.lum");
+    EXPECT_EQ(r.flags, static_cast<DWORD>(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER));
+    EXPECT_EQ(r.offset_x, 40);
+    EXPECT_EQ(requests[1].initial_folder, "C:\\Kerno\\apk");
+    // Cancelled: nothing shown, nothing asked.
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(text_of(item(IDC_PROJECT_PATH)), "<no project open>");
+    EXPECT_FALSE(IsWindowEnabled(item(IDC_CONVERT)));
+}
+
+TEST_F(View, FullProjectShowsEverySetting) {
+    Project p = fixture::full_project();
+    const std::string icon = folder + "\\icon.bmp";
+    test::write_solid_bmp(icon, 8, 8, RGB(200, 30, 30));
+    set_text(p, Field::icon_file, icon);
+    const std::string path = open(p);
+    ASSERT_TRUE(messages.empty());
+
+    // Every control's text: the creation captions except the ones the project fills.
+    std::map<int, std::string> expected;
+    for (const ControlSpec& c : main_window_controls(app::permission_names)) expected[c.id] = c.caption;
+    expected[IDC_PROJECT_PATH] = path;
+    expected[IDC_PROJECT_REVISION] = "Project format rev.3";
+    const struct {
+        int id;
+        Field field;
+    } values[] = {{IDC_APP_NAME, Field::app_name},         {IDC_VERSION_NAME, Field::version_name},
+                  {IDC_MAIN_PROGRAM, Field::main_program}, {IDC_APP_FOLDER, Field::app_folder},
+                  {IDC_PACKAGE_NAME, Field::package_name}, {IDC_VERSION_CODE, Field::version_code},
+                  {IDC_CONSOLE_TITLE, Field::console_title}, {IDC_INPUT_PROMPT, Field::input_prompt},
+                  {IDC_CERTIFICATE, Field::certificate_file}};
+    for (const auto& v : values) {
+        expected[v.id] = get_text(p, v.field);
+        EXPECT_FALSE(expected[v.id].empty()) << "the example leaves " << v.id << " empty";
+    }
+    for (const auto& [id, text] : expected) EXPECT_EQ(text_of(item(id)), text) << "control " << id;
+    EXPECT_TRUE(IsWindowEnabled(item(IDC_CONVERT)));
+
+    for (int id : {IDC_ADVANCED, IDC_ENCRYPT_PROGRAM, IDC_HARDWARE_ACCELERATION, IDC_CREATE_DATA_DIR,
+                   IDC_CREATE_DATABASES_DIR, IDC_START_AT_BOOT})
+        EXPECT_TRUE(checked(id)) << id;
+    for (int i = 0; i < 21; ++i) {
+        // Flag 8 holds 2: passed on as it is, so the box is not clear.
+        const bool on = i == 0 || i == 1 || i == 6 || i == 7 || i == 8 || i == 17 || i == 19;
+        EXPECT_EQ(checked(IDC_PERMISSION_FIRST + i), on) << "permission " << i;
+    }
+
+    const struct {
+        const char* text;
+        bool selected;
+    } items[] = {{"lum-quill/data/ships.png", true},           {"lum-quill/data/music/theme.mp3", false},
+                 {"lum-quill/databases/prices.db", true},      {"lum-quill/data/save.DB", false},
+                 {"lum-quill/source/market.bas", false},       {"lum-quill/trader/data/config.txt", true},
+                 {"lum-quill/extra/readme.txt", true}};
+    HWND list = item(IDC_RESOURCES);
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 7);
+    for (int i = 0; i < 7; ++i) {
+        char text[256] = {};
+        SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        EXPECT_STREQ(text, items[i].text);
+        EXPECT_EQ(SendMessageA(list, LB_GETSEL, i, 0) > 0, items[i].selected) << i;
+    }
+
+    EXPECT_EQ(test::tooltip_text(item(IDC_PROJECT_PATH)), path);
+    EXPECT_EQ(test::tooltip_text(item(IDC_MAIN_PROGRAM)), get_text(p, Field::main_program));
+    EXPECT_EQ(test::tooltip_text(item(IDC_RESOURCES)), "7 resource files (4 to be copied to SD-Card)");
+    EXPECT_EQ(test::tooltip_text(item(IDC_CERTIFICATE)), get_text(p, Field::certificate_file));
+    EXPECT_EQ(test::tooltip_text(item(IDC_ICON_PREVIEW)), icon);
+
+    // The path turns dark green once a project is shown.
+    HDC dc = CreateCompatibleDC(nullptr);
+    SendMessageA(window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(item(IDC_PROJECT_PATH)));
+    EXPECT_EQ(GetTextColor(dc), RGB(0, 100, 0));
+    EXPECT_EQ(GetBkColor(dc), RGB(237, 255, 240));
+    DeleteDC(dc);
+
+    // The icon file is drawn (red), not the built-in picture.
+    EXPECT_EQ(canvas_pixel(item(IDC_ICON_PREVIEW), 30, 30), RGB(200, 30, 30));
+
+    // A missing icon afterwards shows the built-in one and keeps the earlier tooltip.
+    set_text(p, Field::icon_file, folder + "\\missing.png");
+    set_text(p, Field::certificate_file, "");
+    open(p, "second.lum");
+    EXPECT_EQ(test::tooltip_text(item(IDC_ICON_PREVIEW)), icon);
+    EXPECT_NE(canvas_pixel(item(IDC_ICON_PREVIEW), 30, 30), RGB(200, 30, 30));
+    EXPECT_EQ(text_of(item(IDC_CERTIFICATE)), "<the one by default>");
+    EXPECT_EQ(test::tooltip_text(item(IDC_CERTIFICATE)), "");
+    EXPECT_EQ(get_text(app::project, Field::certificate_file), "");
+}
+
+TEST_F(View, NonAdvancedProjectGetsDefaultLookAndFeel) {
+    Project p = fixture::minimal_project();
+    set_int(p, Field::console_font_size, 3);
+    set_text(p, Field::splash_color, "000000");
+    set_text(p, Field::console_back_color, "0xff112233");
+    set_int(p, Field::splash_time_ms, 4000);
+    p.resources = {"1lum-quill/data/a.png", "0lum-quill/data/", "0lum-quill/data/b.db", "", "/"};
+    open(p);
+    EXPECT_EQ(get_int(app::project, Field::console_font_size), 2);
+    EXPECT_EQ(get_text(app::project, Field::splash_color), "FFFFFF");
+    EXPECT_EQ(get_text(app::project, Field::console_back_color), "0xffffffff");
+    EXPECT_EQ(get_int(app::project, Field::splash_time_ms), 4000);
+    EXPECT_FALSE(checked(IDC_ADVANCED));
+    // Folders are skipped; an empty entry is a file with an empty name, not selected.
+    HWND list = item(IDC_RESOURCES);
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageA(list, LB_GETSELCOUNT, 0, 0), 1);
+    EXPECT_GT(SendMessageA(list, LB_GETSEL, 0, 0), 0);
+    EXPECT_EQ(test::tooltip_text(list), "3 resource files (1 to be copied to SD-Card)");
+}
+
+TEST_F(View, RevisionTwoAndSeven) {
+    Project p = fixture::full_project();
+    set_int(p, Field::encrypt_program, 1);
+    open(p, "rev2.lum", 2);
+    EXPECT_EQ(text_of(item(IDC_PROJECT_REVISION)), "Project format rev.2");
+    EXPECT_TRUE(checked(IDC_ENCRYPT_PROGRAM));
+    EXPECT_EQ(get_int(app::project, Field::splash_time_ms), 1500);
+
+    open(p, "rev7.lum", 7);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(text_of(item(IDC_PROJECT_REVISION)), "Project format rev.7");
+    EXPECT_EQ(text_of(item(IDC_APP_NAME)), "");
+    EXPECT_EQ(text_of(item(IDC_CERTIFICATE)), "<the one by default>");
+    EXPECT_FALSE(checked(IDC_ENCRYPT_PROGRAM));
+    EXPECT_FALSE(checked(IDC_PERMISSION_FIRST));
+    EXPECT_EQ(SendMessageA(item(IDC_RESOURCES), LB_GETCOUNT, 0, 0), 7) << "entries are read before the revision";
+}
+
+TEST_F(View, CancelledOrRefusedFileChangesNothing) {
+    const std::string good = open(fixture::full_project());
+    const std::vector<std::string> shown = window_texts();
+    const Project before = app::project;
+
+    answer.reset();
+    command(IDC_OPEN_PROJECT);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(window_texts(), shown);
+
+    const std::string bad = folder + "\\bad.lum";
+    write_file(bad, "KLUM\x05");
+    open_path(bad);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Illegal .lum file!\r\rNot a Kerno APK project...");
+    EXPECT_EQ(messages[0].caption, "Kerno APK Project Reader");
+    EXPECT_EQ(messages[0].style, static_cast<UINT>(MB_ICONERROR | MB_OK));
+    EXPECT_EQ(messages[0].owner, window);
+    EXPECT_EQ(window_texts(), shown);
+    EXPECT_EQ(app::project_path, good);
+    EXPECT_EQ(app::project.main.bytes, before.main.bytes);
+    EXPECT_EQ(app::project.resources, before.resources);
+    EXPECT_TRUE(IsWindowEnabled(item(IDC_CONVERT)));
+
+    // Converting now writes the shown project's script beside it, nothing beside the bad one.
+    command(IDC_CONVERT);
+    EXPECT_EQ(read_file_or_empty(folder + "\\project.xml"), expected_script());
+    EXPECT_FALSE(std::filesystem::exists(folder + "\\bad.xml"));
+
+    // A refused file before any project leaves the creation state.
+    DestroyWindow(window);
+    app::project = Project{};
+    app::project_path.clear();
+    app::project_file.clear();
+    window = create_main_window(nullptr, window_callback);
+    open_path(bad);
+    EXPECT_EQ(text_of(item(IDC_PROJECT_PATH)), "<no project open>");
+    EXPECT_FALSE(IsWindowEnabled(item(IDC_CONVERT)));
+}
+
+TEST_F(View, ConvertWritesTheScriptAndSaysSo) {
+    app::apk_folder = "C:\\Kerno APK\\apk";
+    open(fixture::full_project(), "game.lum");
+    command(IDC_CONVERT);
+    const std::string script_path = folder + "\\game.xml";
+    const std::string script = read_file_or_empty(script_path);
+    EXPECT_EQ(script, expected_script());
+    EXPECT_NE(script.find("<set_local_folder path=\"C:\\Kerno APK\\apk\" />\r\n"), std::string::npos);
+    EXPECT_NE(script.find(program_folder_utf8() + "tools\\Quill.apk"), std::string::npos);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "plexapk XML correctly produced:\r\r" + script_path);
+    EXPECT_EQ(messages[0].caption, "kerno-apk-proj-reader");
+    EXPECT_EQ(messages[0].style, 8256u);
+    EXPECT_EQ(messages[0].owner, window);
+
+    // The same again overwrites it with the same bytes.
+    command(IDC_CONVERT);
+    EXPECT_EQ(read_file_or_empty(script_path), script);
+}
+
+TEST_F(View, ScriptPathFollowsTheFileActuallyRead) {
+    // Choosing "x.xml" reads "x.xml.lum"; the script goes to "x.xml.xml", never over "x.xml".
+    const std::string chosen = folder + "\\x.xml";
+    write_file(chosen, "keep me");
+    write_file(chosen + ".lum", lum_bytes(fixture::minimal_project()));
+    open_path(chosen);
+    ASSERT_TRUE(messages.empty());
+    EXPECT_EQ(text_of(item(IDC_PROJECT_PATH)), chosen);
+    command(IDC_CONVERT);
+    EXPECT_EQ(read_file_or_empty(chosen), "keep me");
+    EXPECT_EQ(read_file_or_empty(chosen + ".xml"), expected_script());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "plexapk XML correctly produced:\r\r" + chosen + ".xml");
+}
+
+TEST_F(View, UnwritableScriptIsAnErrorAndTheOldOneStays) {
+    const std::string project = open(fixture::minimal_project(), "locked.lum");
+    const std::string script_path = folder + "\\locked.xml";
+    write_file(script_path, "old script");
+    // Another program holds the old script open without sharing it.
+    HANDLE lock = CreateFileA(script_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    command(IDC_CONVERT);
+    CloseHandle(lock);
+    EXPECT_EQ(read_file_or_empty(script_path), "old script");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Kerno APK Project Reader");
+    EXPECT_EQ(messages[0].style, static_cast<UINT>(MB_ICONERROR | MB_OK));
+    EXPECT_EQ(messages[0].text.find("plexapk XML correctly produced"), std::string::npos);
+    EXPECT_NE(messages[0].text.find(script_path), std::string::npos) << messages[0].text;
+    EXPECT_NE(messages[0].text.find("(error "), std::string::npos) << "no reason given: " << messages[0].text;
+
+    // The project's folder gone: an error again, and no stray file.
+    messages.clear();
+    std::filesystem::remove_all(folder);
+    command(IDC_CONVERT);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].style, static_cast<UINT>(MB_ICONERROR | MB_OK));
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(View, ClicksPutTextsOnTheClipboard) {
+    Project p = fixture::full_project();
+    set_text(p, Field::app_name, "Caf\xE9 \x80");  // code page 1252: e acute, euro sign
+    const std::string path = open(p);
+
+    const struct {
+        int id;
+        int code;
+        std::wstring expected;
+    } clicks[] = {
+        {IDC_APP_NAME, STN_CLICKED, L"Caf\u00E9 \u20AC"},
+        {IDC_PROJECT_PATH, STN_CLICKED, wide(ansi_to_utf8(path, 1252))},
+        {IDC_PACKAGE_NAME, STN_DBLCLK, L"com.example.trader"},
+        {IDC_ADVANCED, BN_CLICKED, L"Advanced:"},
+        {IDC_PERMISSION_FIRST + 5, BN_CLICKED, L"Access location extra "},
+        {IDC_APP_NAME_CAPTION, 0, L"Name"},
+        {IDC_ICON_PREVIEW, STN_CLICKED, L"C:\\work\\trader\\icon.png"},
+        {IDC_SPLASH_PREVIEW, STN_CLICKED, L""},
+        {IDC_RESOURCES, LBN_SELCHANGE, wide(resource_copy_list(app::project, 1252))},
+    };
+    for (const auto& k : clicks) {
+        put_on_clipboard(window, "marker");
+        command(k.id, k.code);
+        EXPECT_EQ(clipboard_text(), k.expected) << "control " << k.id;
+    }
+    EXPECT_NE(clipboard_text()->find(L"<copy_file source=\"lum-quill/databases/prices.db\" target=\"assets/trader/databases\" />\r\n"),
+              std::wstring::npos);
+    // A click copies, it does not change the record.
+    EXPECT_EQ(get_int(app::project, Field::advanced), 1);
+
+    // Enter and Escape name no control: the clipboard keeps its content.
+    for (int id : {IDOK, IDCANCEL}) {
+        put_on_clipboard(window, "marker");
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        EXPECT_EQ(clipboard_text(), L"marker") << "command " << id;
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(View, HandCursorOverTheFolderButtonOnly) {
+    SetWindowLongPtrA(window, DWLP_MSGRESULT, 0);
+    EXPECT_EQ(window_callback(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(item(IDC_OPEN_PROJECT)),
+                              MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+              1);
+    EXPECT_EQ(GetWindowLongPtrA(window, DWLP_MSGRESULT), 1);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_HAND));
+    for (int id : {IDC_CONVERT, IDC_PROJECT_PATH, IDC_RESOURCES}) {
+        SetWindowLongPtrA(window, DWLP_MSGRESULT, 0);
+        EXPECT_EQ(window_callback(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(item(id)),
+                                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+                  0);
+        EXPECT_EQ(GetWindowLongPtrA(window, DWLP_MSGRESULT), 0);
+    }
+}
+
+TEST_F(View, TenThousandResourcesShowQuickly) {
+    ShowWindow(window, SW_SHOW);
+    test::pump_messages();
+    const std::string path = folder + "\\many.lum";
+    write_file(path, lum_bytes(fixture::many_resources_project(10000)));
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    open_path(path);
+    UpdateWindow(window);
+    QueryPerformanceCounter(&end);
+    const double seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+    std::printf("opening and showing 10000 resources took %.3f s\n", seconds);
+    EXPECT_EQ(SendMessageA(item(IDC_RESOURCES), LB_GETCOUNT, 0, 0), 10000);
+    EXPECT_EQ(SendMessageA(item(IDC_RESOURCES), LB_GETSELCOUNT, 0, 0), 5000);
+    EXPECT_LT(seconds, 0.5);
+}
+
+// The platform dialog itself: placed 40 pixels right of the window's corner; cancelled here.
+struct SeenDialog {
+    HWND owner = nullptr;
+    bool found = false;
+    RECT rect{};
+    std::string title;
+} seen;
+
+void CALLBACK cancel_open_dialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM) -> BOOL {
+            char cls[16] = {};
+            GetClassNameA(w, cls, sizeof cls);
+            if (std::string(cls) != "#32770" || !IsWindowVisible(w) || GetWindow(w, GW_OWNER) != seen.owner)
+                return TRUE;
+            seen.found = true;
+            GetWindowRect(w, &seen.rect);
+            seen.title = text_of(w);
+            PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+            return FALSE;
+        },
+        0);
+    if (seen.found) KillTimer(nullptr, timer);
+}
+
+TEST_F(View, PlatformOpenDialogIsPlacedBesideTheWindow) {
+    set_open_file_hook(nullptr);
+    ShowWindow(window, SW_SHOW);
+    seen = SeenDialog{};
+    seen.owner = window;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, cancel_open_dialog);
+    command(IDC_OPEN_PROJECT, BN_CLICKED);
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(seen.found);
+    RECT main{};
+    GetWindowRect(window, &main);
+    EXPECT_EQ(seen.title, "Open QUILL! project");
+    EXPECT_EQ(seen.rect.left, main.left + 40);
+    EXPECT_EQ(seen.rect.top, main.top);
+    EXPECT_EQ(text_of(item(IDC_PROJECT_PATH)), "<no project open>");
+    EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace
+}  // namespace kerno

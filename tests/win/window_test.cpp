@@ -1,0 +1,297 @@
+// The main window against the control table: frame, controls, fonts, colours, icon, keys.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/controls.h"
+#include "app/window_win.h"
+#include "project/value_lists.h"
+
+namespace kerno {
+namespace {
+
+std::string window_text(HWND w) {
+    char buf[512] = {};
+    GetWindowTextA(w, buf, sizeof buf);
+    return buf;
+}
+
+std::string class_of(HWND w) {
+    char buf[64] = {};
+    GetClassNameA(w, buf, sizeof buf);
+    return buf;
+}
+
+bool same_class(const std::string& a, std::string_view b) {
+    return a.size() == b.size() && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1,
+                                                  std::string(b).c_str(), -1) == CSTR_EQUAL;
+}
+
+RECT client_rect_of(HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+LOGFONTA font_of(HWND control) {
+    LOGFONTA lf{};
+    HFONT f = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+    if (f) GetObjectA(f, sizeof lf, &lf);
+    return lf;
+}
+
+void pump(int ms) {
+    const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
+    MSG msg;
+    do {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(1);
+    } while (GetTickCount() < end);
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app::permission_names = make_permission_names();
+        window = create_main_window(nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override {
+        if (IsWindow(window)) DestroyWindow(window);
+    }
+    HWND window = nullptr;
+};
+
+TEST_F(MainWindow, FrameTitleAndPlacement) {
+    EXPECT_EQ(window_text(window), "Kerno APK Project Reader v0.6");
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 400);
+
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
+    const DWORD wanted = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME;
+    EXPECT_EQ(style & wanted, wanted) << std::hex << style;
+    EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME | WS_CHILD), 0u) << std::hex << style;
+    EXPECT_FALSE(IsWindowVisible(window)) << "shown before the modal loop";
+    EXPECT_EQ(GetParent(window), nullptr);
+
+    RECT outer{}, work{};
+    GetWindowRect(window, &outer);
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const int w = outer.right - outer.left, h = outer.bottom - outer.top;
+    EXPECT_EQ(outer.left, work.left + (work.right - work.left - w) / 2);
+    EXPECT_EQ(outer.top, work.top + (work.bottom - work.top - h) / 2);
+}
+
+TEST_F(MainWindow, ControlsMatchTheTableInCreationOrder) {
+    const std::vector<ControlSpec> table = main_window_controls(app::permission_names);
+    std::vector<HWND> children;
+    for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
+    ASSERT_EQ(children.size(), table.size());
+
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const ControlSpec& spec = table[i];
+        HWND c = children[i];
+        SCOPED_TRACE("control " + std::to_string(spec.id) + " at position " + std::to_string(i));
+        EXPECT_EQ(GetDlgCtrlID(c), spec.id);
+        EXPECT_TRUE(same_class(class_of(c), spec.class_name)) << class_of(c);
+        EXPECT_EQ(window_text(c), spec.caption);
+        EXPECT_EQ(IsWindowEnabled(c) != FALSE, !spec.disabled);
+        EXPECT_TRUE(IsWindowVisible(c) || !IsWindowVisible(window));
+
+        DWORD style = static_cast<DWORD>(GetWindowLongPtrA(c, GWL_STYLE));
+        DWORD expected = WS_CHILD | WS_VISIBLE | spec.style | (spec.disabled ? WS_DISABLED : 0);
+        DWORD ex_style = static_cast<DWORD>(GetWindowLongPtrA(c, GWL_EXSTYLE));
+        DWORD expected_ex = spec.ex_style;
+        if (spec.kind == ControlKind::list_box) {
+            // Without LBS_NOINTEGRALHEIGHT the list box hides its scroll bar (and clears
+            // WS_VSCROLL) while its items fit: an empty list has none.
+            style |= WS_VSCROLL;
+        }
+        if (spec.kind == ControlKind::value_label) {
+            // A sunken static control gives itself the static edge.
+            expected_ex |= WS_EX_STATICEDGE;
+        }
+        EXPECT_EQ(style, expected) << std::hex << style << " wanted " << expected;
+        EXPECT_EQ(ex_style & ~static_cast<DWORD>(WS_EX_NOPARENTNOTIFY), expected_ex)
+            << std::hex << ex_style << " wanted " << expected_ex;
+
+        const RECT r = client_rect_of(c);
+        EXPECT_EQ(r.left, spec.x);
+        EXPECT_EQ(r.top, spec.y);
+        EXPECT_EQ(r.right - r.left, spec.w);
+        if (spec.kind == ControlKind::list_box) {
+            // Integral height: trimmed to whole items, never taller than asked.
+            const int item = static_cast<int>(SendMessageA(c, LB_GETITEMHEIGHT, 0, 0));
+            EXPECT_LE(r.bottom - r.top, spec.h);
+            EXPECT_GT(r.bottom - r.top, spec.h - item);
+        } else {
+            EXPECT_EQ(r.bottom - r.top, spec.h);
+        }
+    }
+}
+
+TEST_F(MainWindow, DefaultFontEverywhereBoldOnSix) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const LONG height = -MulDiv(8, dpi, 72);
+    if (dpi == 96) {
+        EXPECT_EQ(height, -11);
+    }
+
+    std::vector<int> bold;
+    for (const ControlSpec& spec : main_window_controls(app::permission_names)) {
+        SCOPED_TRACE("control " + std::to_string(spec.id));
+        HWND control = GetDlgItem(window, spec.id);
+        if (spec.kind == ControlKind::preview_canvas && !SendMessageA(control, WM_GETFONT, 0, 0)) {
+            // An owner-drawn static draws no text of its own; Wine's keeps no font for it.
+            continue;
+        }
+        const LOGFONTA lf = font_of(control);
+        EXPECT_STREQ(lf.lfFaceName, "MS Sans Serif");
+        EXPECT_EQ(lf.lfHeight, height);
+        EXPECT_FALSE(lf.lfItalic);
+        EXPECT_FALSE(lf.lfUnderline);
+        EXPECT_EQ(lf.lfCharSet, 0);
+        if (lf.lfWeight == 700) {
+            bold.push_back(spec.id);
+        } else {
+            EXPECT_EQ(lf.lfWeight, 400);
+        }
+    }
+    EXPECT_EQ(bold, (std::vector<int>{IDC_APP_NAME_CAPTION, IDC_APP_NAME, IDC_VERSION_NAME_CAPTION, IDC_VERSION_NAME,
+                                      IDC_ADVANCED, IDC_PACKAGE_NAME}));
+}
+
+struct Painted {
+    COLORREF text, back, brush;
+    bool answered;
+};
+
+Painted ask_colours(HWND window, int id, UINT msg) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    SetTextColor(dc, RGB(1, 2, 3));
+    SetBkColor(dc, RGB(4, 5, 6));
+    const INT_PTR brush = SendMessageA(window, msg, reinterpret_cast<WPARAM>(dc),
+                                       reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+    Painted p{GetTextColor(dc), GetBkColor(dc), CLR_INVALID, brush != 0};
+    LOGBRUSH lb{};
+    if (brush && GetObjectA(reinterpret_cast<HBRUSH>(brush), sizeof lb, &lb)) p.brush = lb.lbColor;
+    DeleteDC(dc);
+    return p;
+}
+
+TEST_F(MainWindow, ColourPairs) {
+    const struct {
+        int id;
+        COLORREF text;  // CLR_INVALID: the platform's
+        COLORREF back;
+    } cases[] = {
+        {IDC_PROJECT_PATH, RGB(255, 0, 0), RGB(237, 255, 240)},
+        {IDC_PROJECT_REVISION, RGB(0, 0, 255), RGB(237, 255, 240)},
+        {IDC_APP_NAME, CLR_INVALID, RGB(239, 255, 255)},
+        {IDC_VERSION_NAME, CLR_INVALID, RGB(239, 255, 255)},
+        {IDC_MAIN_PROGRAM, CLR_INVALID, RGB(239, 255, 255)},
+        {IDC_RESOURCES, CLR_INVALID, RGB(239, 255, 255)},
+        {IDC_APP_FOLDER, CLR_INVALID, RGB(255, 244, 247)},
+        {IDC_PACKAGE_NAME, RGB(0, 0, 255), RGB(255, 244, 247)},
+        {IDC_VERSION_CODE, CLR_INVALID, RGB(255, 244, 247)},
+        {IDC_CONSOLE_TITLE, CLR_INVALID, RGB(255, 244, 247)},
+        {IDC_INPUT_PROMPT, CLR_INVALID, RGB(255, 244, 247)},
+        {IDC_CERTIFICATE, CLR_INVALID, RGB(255, 244, 247)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE("control " + std::to_string(k.id));
+        const Painted p =
+            ask_colours(window, k.id, k.id == IDC_RESOURCES ? WM_CTLCOLORLISTBOX : WM_CTLCOLORSTATIC);
+        ASSERT_TRUE(p.answered);
+        if (k.text != CLR_INVALID) {
+            EXPECT_EQ(p.text, k.text);
+        } else {
+            EXPECT_EQ(p.text, RGB(1, 2, 3)) << "text colour of a default pair was changed";
+        }
+        EXPECT_EQ(p.back, k.back);
+        EXPECT_EQ(p.brush, k.back);
+    }
+    // A plain label has no pair: the window's default answer.
+    const Painted plain = ask_colours(window, IDC_APP_FOLDER_CAPTION, WM_CTLCOLORSTATIC);
+    EXPECT_NE(plain.back, RGB(255, 244, 247));
+
+    // A changed pair is what the label paints with afterwards.
+    set_label_colours(window, IDC_PROJECT_PATH, RGB(0, 100, 0), RGB(237, 255, 240));
+    EXPECT_EQ(ask_colours(window, IDC_PROJECT_PATH, WM_CTLCOLORSTATIC).text, RGB(0, 100, 0));
+}
+
+TEST_F(MainWindow, IconsAndFolderBitmap) {
+    const struct {
+        WPARAM which;
+        LONG size;
+    } icons[] = {{ICON_BIG, 32}, {ICON_SMALL, 16}};
+    for (const auto& k : icons) {
+        HICON icon = reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, k.which, 0));
+        ASSERT_NE(icon, nullptr);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP bm{};
+        GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+        EXPECT_EQ(bm.bmWidth, k.size);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+    HBITMAP folder = reinterpret_cast<HBITMAP>(
+        SendDlgItemMessageA(window, IDC_OPEN_PROJECT, BM_GETIMAGE, IMAGE_BITMAP, 0));
+    ASSERT_NE(folder, nullptr);
+    BITMAP bm{};
+    GetObjectA(folder, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 60);
+    EXPECT_EQ(bm.bmHeight, 60);
+}
+
+// Records the commands that reach the handler while the window runs modally.
+std::vector<int> commands_seen;
+bool saw_init = false;
+int controls_at_init = 0;
+bool visible_at_init = true;
+
+INT_PTR CALLBACK recording_handler(HWND dialog, UINT msg, WPARAM wparam, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        saw_init = true;
+        visible_at_init = IsWindowVisible(dialog);
+        for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++controls_at_init;
+    }
+    if (msg == WM_COMMAND) commands_seen.push_back(LOWORD(wparam));
+    if (msg == WM_APP) PostMessageA(dialog, WM_CLOSE, 0, 0);
+    return 0;
+}
+
+TEST(MainWindowModal, EnterAndEscapeDoNotCloseTheWindowCloseDoes) {
+    app::permission_names = make_permission_names();
+    commands_seen.clear();
+    HWND window = create_main_window(nullptr, recording_handler);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(saw_init);
+    EXPECT_EQ(controls_at_init, 57) << "initialisation before every control existed";
+    EXPECT_FALSE(visible_at_init);
+    // Queued before the loop runs: the dialog keyboard handling turns the keys into commands
+    // 2 and 1; WM_APP then asks the handler to close the window.
+    PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessageA(window, WM_KEYDOWN, VK_RETURN, 0);
+    PostMessageA(window, WM_APP, 0, 0);
+    EXPECT_EQ(run_main_window(window), 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(commands_seen, (std::vector<int>{IDCANCEL, IDOK}));
+    pump(10);
+}
+
+}  // namespace
+}  // namespace kerno

@@ -1,0 +1,66 @@
+// The platform's file-open dialog and message boxes, or the test hooks standing in for them.
+#include "view/dialogs_win.h"
+
+#include <commdlg.h>
+
+namespace kerno {
+namespace {
+
+OpenFileHook open_file_hook;
+MessageHook message_hook;
+
+// Moves the explorer-style dialog (the hook's parent) once it is laid out: its top-left
+// corner offset_x pixels right of the owner's top-left corner.
+UINT_PTR CALLBACK place_dialog(HWND hook_dialog, UINT msg, WPARAM, LPARAM lparam) {
+    if (msg == WM_INITDIALOG) {
+        const auto* ofn = reinterpret_cast<const OPENFILENAMEA*>(lparam);
+        SetWindowLongPtrA(hook_dialog, DWLP_USER, static_cast<LONG_PTR>(ofn->lCustData));
+    } else if (msg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lparam)->code == CDN_INITDONE) {
+        const HWND dialog = GetParent(hook_dialog);
+        const HWND owner = GetWindow(dialog, GW_OWNER);
+        RECT r{};
+        if (owner && GetWindowRect(owner, &r)) {
+            const int offset_x = static_cast<int>(GetWindowLongPtrA(hook_dialog, DWLP_USER));
+            SetWindowPos(dialog, nullptr, r.left + offset_x, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::optional<std::string> ask_open_file(const OpenFileRequest& request) {
+    if (open_file_hook) return open_file_hook(request);
+    // "name\0pattern\0\0"
+    std::string filter = request.filter_name;
+    filter += '\0';
+    filter += request.filter_pattern;
+    filter += '\0';
+    filter += '\0';
+    char file[MAX_PATH] = {};
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = request.owner;
+    ofn.hInstance = GetModuleHandleA(nullptr);
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = request.initial_folder.c_str();
+    ofn.lpstrTitle = request.title.c_str();
+    ofn.Flags = request.flags | OFN_ENABLEHOOK;
+    ofn.lCustData = request.offset_x;
+    ofn.lpfnHook = place_dialog;
+    if (!GetOpenFileNameA(&ofn)) return std::nullopt;
+    return std::string(file);
+}
+
+int show_message(const MessageRequest& request) {
+    if (message_hook) return message_hook(request);
+    return MessageBoxA(request.owner, request.text.c_str(), request.caption.c_str(), request.style);
+}
+
+void set_open_file_hook(OpenFileHook hook) { open_file_hook = std::move(hook); }
+void set_message_hook(MessageHook hook) { message_hook = std::move(hook); }
+
+}  // namespace kerno

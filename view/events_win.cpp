@@ -1,0 +1,91 @@
+// The window's event handler: dispatch of initialisation, cursor and command events, and
+// the clipboard.
+#include "view/view_win.h"
+
+#include <string>
+
+#include "app/app_state.h"
+#include "app/control_ids.h"
+#include "project/project.h"
+
+namespace kerno {
+namespace {
+
+std::wstring wide_from(std::string_view text, UINT codepage) {
+    if (text.empty()) return {};
+    const int n = MultiByteToWideChar(codepage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(codepage, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
+
+void put_wide_on_clipboard(HWND owner, const std::wstring& text) {
+    if (!OpenClipboard(owner)) return;
+    EmptyClipboard();
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        if (void* p = GlobalLock(memory)) {
+            memcpy(p, text.c_str(), bytes);
+            GlobalUnlock(memory);
+            if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+        } else {
+            GlobalFree(memory);
+        }
+    }
+    CloseClipboard();
+}
+
+std::string control_text(HWND control) {
+    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(control)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextA(control, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void on_command(HWND dialog, int id, int code) {
+    switch (id) {
+    case IDC_OPEN_PROJECT:
+        if (code == 0 || code == 1) open_project(dialog);
+        return;
+    case IDC_CONVERT:
+        convert_command(dialog);
+        return;
+    case IDC_RESOURCES:
+        resource_list_command(dialog);
+        return;
+    case IDC_ICON_PREVIEW:
+        put_on_clipboard(dialog, get_text(app::project, Field::icon_file));
+        return;
+    }
+    // Any other control gives its text. Enter (1) and Escape (2) name no control: they leave
+    // the clipboard as it is.
+    if (HWND control = GetDlgItem(dialog, id)) put_on_clipboard(dialog, control_text(control));
+}
+
+}  // namespace
+
+void put_on_clipboard(HWND owner, std::string_view ansi) { put_wide_on_clipboard(owner, wide_from(ansi, CP_ACP)); }
+
+void put_on_clipboard_utf8(HWND owner, std::string_view utf8) {
+    put_wide_on_clipboard(owner, wide_from(utf8, CP_UTF8));
+}
+
+INT_PTR CALLBACK window_callback(HWND dialog, UINT msg, WPARAM wparam, LPARAM) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        app::build_value_lists();
+        return 0;
+    case WM_SETCURSOR:
+        if (GetDlgCtrlID(reinterpret_cast<HWND>(wparam)) == IDC_OPEN_PROJECT) {
+            SetCursor(LoadCursor(nullptr, IDC_HAND));
+            SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
+            return 1;
+        }
+        return 0;
+    case WM_COMMAND:
+        on_command(dialog, LOWORD(wparam), HIWORD(wparam));
+        return 0;
+    }
+    return 0;
+}
+
+}  // namespace kerno

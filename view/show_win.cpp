@@ -1,0 +1,139 @@
+// Opening a project file and filling every control of the main window from the record.
+#include <windows.h>
+#include <commdlg.h>
+
+#include <string>
+
+#include "app/app_state.h"
+#include "app/control_ids.h"
+#include "app/controls.h"
+#include "app/tooltip_win.h"
+#include "app/window_win.h"
+#include "export/codepage.h"
+#include "preview/previews_win.h"
+#include "project/lum_reader.h"
+#include "view/dialogs_win.h"
+#include "view/view_win.h"
+
+namespace kerno {
+namespace {
+
+void set_text(HWND dialog, int id, const std::string& text) { SetDlgItemTextA(dialog, id, text.c_str()); }
+
+void set_check(HWND dialog, int id, std::int32_t flag) {
+    // The flag goes to the platform unchanged: 0 clears, 1 marks, others are its business.
+    SendDlgItemMessageA(dialog, id, BM_SETCHECK, static_cast<WPARAM>(flag), 0);
+}
+
+void set_tooltip(HWND dialog, int id, const std::string& text) { set_control_tooltip(GetDlgItem(dialog, id), text); }
+
+std::string current_folder() {
+    char folder[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof folder, folder);
+    return folder;
+}
+
+}  // namespace
+
+void open_project(HWND dialog) {
+    OpenFileRequest request;
+    request.owner = dialog;
+    request.title = "Open QUILL! project";
+    request.initial_folder = app::apk_folder.empty() ? current_folder() : app::apk_folder;
+    request.filter_name = "LUM-QUILL! Project";
+    request.filter_pattern = "*.lum";
+    request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
+    request.offset_x = 40;
+    const std::optional<std::string> chosen = ask_open_file(request);
+    if (!chosen) return;
+
+    // The reader hands the record over only on success, so a refused file leaves the shown
+    // project, its path and the window as they were.
+    const LoadResult loaded = load_project(ansi_to_utf8(*chosen, system_codepage()), app::project);
+    if (!loaded.ok) {
+        show_message({dialog, "Illegal .lum file!\r\rNot a Kerno APK project...", std::string(PRODUCT_NAME),
+                      MB_ICONERROR | MB_OK});
+        return;
+    }
+    app::project_path = *chosen;
+    app::project_file = lum_file_name(*chosen);  // the file actually read, ANSI
+    show_project(dialog);
+}
+
+void show_project(HWND dialog) {
+    Project& p = app::project;
+    EnableWindow(GetDlgItem(dialog, IDC_CONVERT), TRUE);
+    apply_display_defaults(p);
+
+    set_text(dialog, IDC_PROJECT_PATH, app::project_path);
+    set_label_colours(dialog, IDC_PROJECT_PATH, COLOUR_OPEN_PATH, HEADER_BACKGROUND);
+    set_tooltip(dialog, IDC_PROJECT_PATH, app::project_path);
+    UpdateWindow(GetDlgItem(dialog, IDC_PROJECT_PATH));
+
+    set_text(dialog, IDC_PROJECT_REVISION, "Project format rev." + std::to_string(p.revision));
+    set_text(dialog, IDC_APP_NAME, get_text(p, Field::app_name));
+    set_text(dialog, IDC_VERSION_NAME, get_text(p, Field::version_name));
+    set_text(dialog, IDC_MAIN_PROGRAM, get_text(p, Field::main_program));
+    set_tooltip(dialog, IDC_MAIN_PROGRAM, get_text(p, Field::main_program));
+
+    show_icon(dialog, p);
+    show_resources(dialog);
+
+    set_check(dialog, IDC_ADVANCED, get_int(p, Field::advanced));
+    set_text(dialog, IDC_APP_FOLDER, get_text(p, Field::app_folder));
+    set_text(dialog, IDC_PACKAGE_NAME, get_text(p, Field::package_name));
+    set_text(dialog, IDC_VERSION_CODE, get_text(p, Field::version_code));
+    set_text(dialog, IDC_CONSOLE_TITLE, get_text(p, Field::console_title));
+    set_text(dialog, IDC_INPUT_PROMPT, get_text(p, Field::input_prompt));
+
+    const std::string certificate = get_text(p, Field::certificate_file);
+    set_tooltip(dialog, IDC_CERTIFICATE, certificate);
+    set_text(dialog, IDC_CERTIFICATE, certificate.empty() ? "<the one by default>" : certificate);
+
+    set_check(dialog, IDC_HARDWARE_ACCELERATION, get_int(p, Field::hardware_acceleration));
+    set_check(dialog, IDC_CREATE_DATA_DIR, get_int(p, Field::create_data_dir));
+    set_check(dialog, IDC_CREATE_DATABASES_DIR, get_int(p, Field::create_databases_dir));
+    set_check(dialog, IDC_START_AT_BOOT, get_int(p, Field::start_at_boot));
+    set_check(dialog, IDC_ENCRYPT_PROGRAM, get_int(p, Field::encrypt_program));
+    for (int i = 0; i < PERMISSION_COUNT; ++i) set_check(dialog, IDC_PERMISSION_FIRST + i, get_permission(p, i));
+
+    draw_splash_preview(dialog, p);
+    draw_console_preview(dialog, p);
+}
+
+void show_resources(HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_RESOURCES);
+    const std::vector<std::string>& resources = app::project.resources;
+    // Filled without drawing each item: a project may list thousands of files.
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    std::size_t bytes = 0;
+    for (const std::string& e : resources) bytes += e.size();
+    SendMessageA(list, LB_INITSTORAGE, resources.size(), static_cast<LPARAM>(bytes));
+    int files = 0, copied = 0;
+    LRESULT run_first = -1, run_last = -1;  // a run of consecutive selected items
+    const auto select_run = [&] {
+        // LB_SETSEL would also move the caret and scroll to each item, which costs a
+        // scroll per item; a range selects without either.
+        if (run_first >= 0) SendMessageA(list, LB_SELITEMRANGEEX, run_first, run_last);
+        run_first = run_last = -1;
+    };
+    for (const std::string& e : resources) {
+        if (resource_is_folder(e)) continue;
+        ++files;
+        const std::string item(resource_path(e));
+        const LRESULT index = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        if (!resource_is_selected(e) || index < 0) continue;
+        ++copied;
+        if (run_first >= 0 && index != run_last + 1) select_run();
+        if (run_first < 0) run_first = index;
+        run_last = index;
+    }
+    select_run();
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+    set_control_tooltip(list, std::to_string(files) + " resource files (" + std::to_string(copied) +
+                                  " to be copied to SD-Card)");
+}
+
+}  // namespace kerno
