@@ -88,18 +88,6 @@ std::string_view font_size_word(std::int32_t size) {
 
 std::string_view font_type_code(std::int32_t type) { return type == 1 ? "MS" : type == 2 ? "SS" : "S"; }
 
-std::string lower_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-std::string upper_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 }  // namespace
 
 bool append_escaped_ascii(std::string& out, std::string_view text, bool attribute) {

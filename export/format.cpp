@@ -19,6 +19,18 @@ std::string replace_text(std::string_view text, std::string_view old, std::strin
     return out;
 }
 
+std::string upper_ascii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::string lower_ascii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 std::uint32_t colour_to_colorref(std::string_view colour) {
     if (colour.empty()) return 0xFFFFFF;
     const std::string t = replace_text(colour, "0xff", "");

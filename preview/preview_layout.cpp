@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 
+#include "export/format.h"
 #include "project/value_lists.h"
 
 namespace kerno {
@@ -74,12 +75,6 @@ std::string timer_text(std::int32_t ms) {
 }
 
 namespace {
-
-std::string upper_ascii(std::string t) {
-    for (char& c : t)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return t;
-}
 
 std::string on_off(std::int32_t flag) { return flag != 0 ? "ON" : "OFF"; }
 
