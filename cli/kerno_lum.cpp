@@ -1,4 +1,4 @@
-// kerno-lum: argument parsing and the three commands, writing to strings for testability.
+// kerno-lum: argument parsing and the four commands, writing to strings for testability.
 #include "cli/kerno_lum.h"
 
 #include <charconv>
@@ -6,6 +6,7 @@
 
 #include "export/build_script.h"
 #include "export/codepage.h"
+#include "export/project_check.h"
 #include "project/file_io.h"
 #include "project/lum_reader.h"
 #include "project/value_lists.h"
@@ -18,6 +19,7 @@ constexpr const char* USAGE =
     "[--output PATH|-]\n"
     "       kerno-lum show PROJECT [--json] [--codepage N]\n"
     "       kerno-lum copy-list PROJECT [--codepage N]\n"
+    "       kerno-lum check PROJECT [--apk-folder TEXT] [--codepage N] [--json]\n"
     "       kerno-lum --help | --version\n";
 
 struct Options {
@@ -58,11 +60,12 @@ std::string parse_options(const std::vector<std::string>& args, Options& o) {
             return {};
         };
         const bool convert = o.command == "convert";
+        const bool check = o.command == "check";
         std::string problem;
-        if (a == "--apk-folder" && convert) problem = value(o.apk_folder, o.has_apk_folder);
+        if (a == "--apk-folder" && (convert || check)) problem = value(o.apk_folder, o.has_apk_folder);
         else if (a == "--program-folder" && convert) problem = value(o.program_folder, o.has_program_folder);
         else if (a == "--output" && convert) problem = value(o.output, o.has_output);
-        else if (a == "--json" && o.command == "show") o.json = true;
+        else if (a == "--json" && (o.command == "show" || check)) o.json = true;
         else if (a == "--codepage") {
             std::string text;
             bool seen = false;
@@ -159,6 +162,28 @@ std::string show_json(const Project& p, unsigned cp) {
     return out;
 }
 
+// One line per finding, "level: field: message", or a JSON list of them.
+std::string check_text(const std::vector<Finding>& findings, bool json) {
+    std::string out;
+    if (!json) {
+        for (const Finding& f : findings)
+            out.append(level_name(f.level)).append(": ").append(f.field).append(": ").append(f.message).append("\n");
+        return out;
+    }
+    out = "[";
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        out += i ? ",\n  {\"level\": " : "\n  {\"level\": ";
+        json_string(out, level_name(findings[i].level));
+        out += ", \"field\": ";
+        json_string(out, findings[i].field);
+        out += ", \"message\": ";
+        json_string(out, findings[i].message);
+        out += '}';
+    }
+    out += findings.empty() ? "]\n" : "\n]\n";
+    return out;
+}
+
 }  // namespace
 
 int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::string& out, std::string& err) {
@@ -173,7 +198,7 @@ int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::
     }
     Options o;
     o.command = args[0];
-    if (o.command != "convert" && o.command != "show" && o.command != "copy-list")
+    if (o.command != "convert" && o.command != "show" && o.command != "copy-list" && o.command != "check")
         return usage_error(err, "unknown command: " + o.command);
     if (const std::string problem = parse_options(args, o); !problem.empty()) return usage_error(err, problem);
     const unsigned cp = o.codepage ? o.codepage : env.codepage;
@@ -194,12 +219,20 @@ int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::
         out += resource_copy_list(project, cp);
         return 0;
     }
+    const std::string_view apk_folder = o.has_apk_folder ? o.apk_folder : env.default_apk_folder;
+    if (o.command == "check") {
+        const std::vector<Finding> findings =
+            check_project(project, CheckContext{apk_folder, cp, [](const std::string& path) { return file_exists(path); }});
+        out += check_text(findings, o.json);
+        for (const Finding& f : findings)
+            if (f.level == Level::error) return 1;
+        return 0;
+    }
     std::string program_folder = o.has_program_folder ? o.program_folder : env.program_folder;
     if (o.has_program_folder && (program_folder.empty() || (program_folder.back() != '\\' && program_folder.back() != '/')))
         program_folder += '\\';
     const std::vector<std::string> names = make_permission_names();
-    const ScriptContext ctx{o.has_apk_folder ? std::string_view(o.apk_folder) : std::string_view(env.default_apk_folder),
-                            names, program_folder, cp};
+    const ScriptContext ctx{apk_folder, names, program_folder, cp};
     const std::string script = build_script(project, ctx);
     if (o.has_output && o.output == "-") {
         out += script;

@@ -15,7 +15,7 @@ struct CliEnv {
 
 // Runs one command. args are UTF-8 and exclude the program name. Standard output and
 // error are returned in out and err (UTF-8); the result is the exit status:
-// 0 success, 1 refused project or failed write, 2 usage error.
+// 0 success, 1 refused project, failed write or a check that found an error, 2 usage error.
 int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::string& out, std::string& err);
 
 }  // namespace kerno
