@@ -43,6 +43,45 @@ std::string cp1252_to_utf8(std::string_view text) {
     return out;
 }
 
+// Length of the well-formed UTF-8 sequence at the start of s, or 0 when there is none:
+// no overlong forms, no surrogates, nothing above U+10FFFF.
+std::size_t utf8_sequence(std::string_view s) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const auto tail = [&](std::size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
+    const unsigned lead = b(0);
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return tail(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        if (!tail(1) || !tail(2)) return 0;
+        if ((lead == 0xE0 && b(1) < 0xA0) || (lead == 0xED && b(1) >= 0xA0)) return 0;
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        if (!tail(1) || !tail(2) || !tail(3)) return 0;
+        if ((lead == 0xF0 && b(1) < 0x90) || (lead == 0xF4 && b(1) >= 0x90)) return 0;
+        return 4;
+    }
+    return 0;
+}
+
+// Text of code page 65001 is UTF-8 already; each byte that starts no well-formed sequence
+// becomes U+FFFD, so the result is always valid UTF-8.
+std::string utf8_to_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t n = utf8_sequence(text);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            text.remove_prefix(1);
+        } else {
+            out.append(text.substr(0, n));
+            text.remove_prefix(n);
+        }
+    }
+    return out;
+}
+
 #ifdef _WIN32
 std::string platform_to_utf8(std::string_view text, unsigned codepage) {
     const int n = MultiByteToWideChar(codepage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -108,7 +147,8 @@ bool codepage_supported(unsigned codepage) {
 std::string ansi_to_utf8(std::string_view text, unsigned codepage) {
     bool ascii = true;
     for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii || codepage == 65001) return std::string(text);
+    if (ascii) return std::string(text);
+    if (codepage == 65001) return utf8_to_utf8(text);
     if (codepage == 1252) return cp1252_to_utf8(text);
     return platform_to_utf8(text, codepage);
 }

@@ -5,7 +5,8 @@ step() { printf '\n==== %s ====\n' "$*"; }
 # Installs only the Debian packages that are missing.
 install_missing() {
   local wanted=(cmake g++ make googletest libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-posix
-                wine wine64 xvfb xdotool xclip imagemagick fonts-liberation x11-utils)
+                wine wine64 xvfb xdotool xclip imagemagick fonts-liberation x11-utils
+                clang libclang-rt-14-dev zip)
   local missing=() p
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

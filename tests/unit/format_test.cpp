@@ -52,6 +52,19 @@ TEST(Codepage, Cp1252ToUtf8) {
 TEST(Codepage, OtherCodePages) {
     ASSERT_TRUE(codepage_supported(1251));
     EXPECT_EQ(ansi_to_utf8("\xC0\xE1", 1251), "\xD0\x90\xD0\xB1");  // Cyrillic A, be
-    EXPECT_EQ(ansi_to_utf8("\xE9", 65001), "\xE9");                  // already UTF-8: as it is
     EXPECT_FALSE(codepage_supported(4242));
+}
+
+TEST(Codepage, Utf8TextStaysWellFormed) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},  // as it is
+        {"\xE9t\xE9", "\xEF\xBF\xBDt\xEF\xBF\xBD"},          // lone cp1252 bytes
+        {"a\xC3", "a\xEF\xBF\xBD"},                            // cut off at the end
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                // overlong "/"
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
+    };
+    for (const auto& c : cases) EXPECT_EQ(ansi_to_utf8(c.in, 65001), c.out);
 }

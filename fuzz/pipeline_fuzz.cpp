@@ -1,0 +1,82 @@
+// Fuzzes everything a loaded project flows into: the build script, the load items, the
+// resource copy list, the project check and the preview summaries and arithmetic.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/build_script.h"
+#include "export/codepage.h"
+#include "export/project_check.h"
+#include "preview/preview_layout.h"
+#include "project/lum_reader.h"
+#include "project/value_lists.h"
+
+namespace {
+
+bool valid_utf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+        i += n;
+    }
+    return true;
+}
+
+void require(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+// Occurrences of word; a "<" inside a value is escaped, so only the script's own tags count.
+std::size_t count(std::string_view s, std::string_view word) {
+    std::size_t n = 0;
+    for (std::size_t at = s.find(word); at != std::string_view::npos; at = s.find(word, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    kerno::Project p;
+    if (!kerno::parse_project(data, size, p)) return 0;
+    kerno::apply_display_defaults(p);
+
+    // The code page comes from the input too, so every decoder is reached.
+    static constexpr std::array<unsigned, 4> codepages = {1252, 65001, 1251, 932};
+    const unsigned cp = codepages[size % codepages.size()];
+    static const std::vector<std::string> names = kerno::make_permission_names();
+    const kerno::ScriptContext ctx{"C:\\apk & <folder>", names, "C:\\Program Files\\Kerno\\", cp};
+
+    const std::string script = kerno::build_script(p, ctx);
+    require(valid_utf8(script));
+    require(script.ends_with("</use_base_apk>\r\n"));
+    kerno::load_items(p);
+
+    std::size_t files = 0;
+    for (const std::string& e : p.resources) files += kerno::resource_is_folder(e) ? 0 : 1;
+    const std::string copy_list = kerno::resource_copy_list(p, cp);
+    require(valid_utf8(copy_list));
+    require(count(copy_list, "<copy_file ") == files);
+    // The script copies the main program, each resource file and one splash image.
+    require(count(script, "<copy_file ") == files + 2);
+
+    const kerno::CheckContext check{"C:\\apk", cp, [](const std::string& path) { return path.size() % 2 == 0; }};
+    for (const kerno::Finding& f : kerno::check_project(p, check)) require(valid_utf8(f.message));
+
+    kerno::splash_summary(p);
+    kerno::console_summary(p);
+    kerno::console_shape(kerno::get_int(p, kerno::Field::screen_orientation));
+    kerno::console_font_face(kerno::get_int(p, kerno::Field::console_font_type));
+    kerno::console_font_points(kerno::get_int(p, kerno::Field::console_font_size));
+    kerno::timer_text(kerno::get_int(p, kerno::Field::splash_time_ms));
+    // Text widths as a fixed-pitch font would give them; an empty text is 0 wide.
+    const kerno::MeasureWidth width = [](const std::string& s) { return static_cast<int>(s.size()) * 7; };
+    kerno::wrap_progress_message(kerno::get_text(p, kerno::Field::progress_message), width);
+    kerno::repeat_marker(kerno::get_text(p, kerno::Field::progress_marker), width);
+    return 0;
+}
