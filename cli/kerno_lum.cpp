@@ -222,7 +222,7 @@ int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::
     const std::string_view apk_folder = o.has_apk_folder ? o.apk_folder : env.default_apk_folder;
     if (o.command == "check") {
         const std::vector<Finding> findings =
-            check_project(project, CheckContext{apk_folder, cp, [](const std::string& path) { return file_exists(path); }});
+            check_project(project, CheckContext{apk_folder, cp, [](const std::string& path) { return is_file(path); }});
         out += check_text(findings, o.json);
         for (const Finding& f : findings)
             if (f.level == Level::error) return 1;

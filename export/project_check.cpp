@@ -49,7 +49,7 @@ struct Checker {
     // An error unless the source, resolved as the build tool resolves it, is a file.
     void source(const std::string& field, std::string_view ansi_path) {
         const std::string path = source_path(ctx.apk_folder, ansi_to_utf8(ansi_path, ctx.codepage));
-        if (!ctx.file_exists(path)) add(Level::error, field, "file not found: " + path);
+        if (!ctx.is_file(path)) add(Level::error, field, "file not found: " + path);
     }
     void source(Field f) { source(std::string(field_info(f).name), get_text(p, f)); }
 

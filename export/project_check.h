@@ -24,7 +24,7 @@ struct CheckContext {
     std::string_view apk_folder;  // UTF-8; relative sources are resolved against it
     unsigned codepage = 1252;     // code page of the record's texts
     // True when the UTF-8 path names an existing file (not a folder).
-    std::function<bool(const std::string&)> file_exists;
+    std::function<bool(const std::string&)> is_file;
 };
 
 // The findings for a record as the build script sees it (display defaults applied), in

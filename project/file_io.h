@@ -15,6 +15,6 @@ bool read_file(const std::string& path, std::string& bytes, std::string& reason)
 bool write_file_atomic(const std::string& path, std::string_view content, std::string& reason);
 
 // True when path names an existing file that is not a folder.
-bool file_exists(const std::string& path);
+bool is_file(const std::string& path);
 
 }  // namespace kerno

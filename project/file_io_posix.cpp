@@ -89,7 +89,7 @@ bool write_file_atomic(const std::string& path, std::string_view content, std::s
     return true;
 }
 
-bool file_exists(const std::string& path) {
+bool is_file(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }

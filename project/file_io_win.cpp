@@ -111,7 +111,7 @@ bool write_file_atomic(const std::string& path, std::string_view content, std::s
     return ok;
 }
 
-bool file_exists(const std::string& path) {
+bool is_file(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(widen(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }

@@ -73,7 +73,11 @@ INT_PTR CALLBACK window_callback(HWND dialog, UINT msg, WPARAM wparam, LPARAM) {
     switch (msg) {
     case WM_INITDIALOG:
         app::build_value_lists();
+        DragAcceptFiles(dialog, TRUE);  // a project file dropped on the window opens it
         return 0;
+    case WM_DROPFILES:
+        open_dropped_files(dialog, reinterpret_cast<HDROP>(wparam));
+        return 1;
     case WM_SETCURSOR:
         if (GetDlgCtrlID(reinterpret_cast<HWND>(wparam)) == IDC_OPEN_PROJECT) {
             SetCursor(LoadCursor(nullptr, IDC_HAND));

@@ -1,6 +1,7 @@
 // Opening a project file and filling every control of the main window from the record.
 #include <windows.h>
 #include <commdlg.h>
+#include <shellapi.h>
 
 #include <string>
 
@@ -45,19 +46,32 @@ void open_project(HWND dialog) {
     request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
     request.offset_x = 40;
     const std::optional<std::string> chosen = ask_open_file(request);
-    if (!chosen) return;
+    if (chosen) open_project_file(dialog, *chosen);
+}
 
+void open_project_file(HWND dialog, const std::string& path) {
     // The reader hands the record over only on success, so a refused file leaves the shown
     // project, its path and the window as they were.
-    const LoadResult loaded = load_project(ansi_to_utf8(*chosen, system_codepage()), app::project);
+    const LoadResult loaded = load_project(ansi_to_utf8(path, system_codepage()), app::project);
     if (!loaded.ok) {
         show_message({dialog, "Illegal .lum file!\r\rNot a Kerno APK project...", std::string(PRODUCT_NAME),
                       MB_ICONERROR | MB_OK});
         return;
     }
-    app::project_path = *chosen;
-    app::project_file = lum_file_name(*chosen);  // the file actually read, ANSI
+    app::project_path = path;
+    app::project_file = lum_file_name(path);  // the file actually read, ANSI
     show_project(dialog);
+}
+
+void open_dropped_files(HWND dialog, HDROP drop) {
+    // ANSI, as the file dialog gives it, so a dropped file and a chosen one load alike.
+    std::string path;
+    if (DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+        path.resize(DragQueryFileA(drop, 0, nullptr, 0) + 1);
+        path.resize(DragQueryFileA(drop, 0, path.data(), static_cast<UINT>(path.size())));
+    }
+    DragFinish(drop);
+    if (!path.empty()) open_project_file(dialog, path);
 }
 
 void show_project(HWND dialog) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 #include <string_view>
@@ -14,6 +15,12 @@ INT_PTR CALLBACK window_callback(HWND dialog, UINT msg, WPARAM wparam, LPARAM lp
 
 // Asks for a project file, loads it and shows it; a refused file changes nothing.
 void open_project(HWND dialog);
+// Loads the project file at path (ANSI, as the file dialog gives it) and shows it; a
+// refused file shows the one message and changes nothing.
+void open_project_file(HWND dialog, const std::string& path);
+// Opens the first file of a drop on the window, as the file dialog would, and releases
+// the drop.
+void open_dropped_files(HWND dialog, HDROP drop);
 // Fills every control from the loaded project (app::project).
 void show_project(HWND dialog);
 // Fills the resource list: files only, SD-card entries selected; sets its tooltip.

@@ -2,6 +2,7 @@
 // file dialog and message boxes answered through the dialog hooks.
 #include <windows.h>
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -314,6 +315,54 @@ TEST_F(View, CancelledOrRefusedFileChangesNothing) {
     open_path(bad);
     EXPECT_EQ(text_of(item(IDC_PROJECT_PATH)), "<no project open>");
     EXPECT_FALSE(IsWindowEnabled(item(IDC_CONVERT)));
+}
+
+// The drop the shell hands over: a DROPFILES header and a double-NUL-ended list of wide paths.
+HDROP make_drop(const std::vector<std::string>& paths) {
+    std::wstring list;
+    for (const std::string& p : paths) list += wide(p) + L'\0';
+    list += L'\0';
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    memcpy(reinterpret_cast<BYTE*>(drop) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+TEST_F(View, DroppedFileOpensAsTheDialogWouldAndSeveralOpenTheFirst) {
+    EXPECT_TRUE(GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    const std::string full = open(fixture::full_project(), "full.lum");
+    const std::vector<std::string> shown_by_dialog = window_texts();
+    const std::string minimal = open(fixture::minimal_project(), "minimal.lum");
+    const std::size_t asked = requests.size();
+
+    PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({full, minimal})), 0);
+    test::pump_messages();
+    EXPECT_EQ(requests.size(), asked);  // no file dialog
+    EXPECT_EQ(app::project_path, full);
+    EXPECT_EQ(app::project_file, full);
+    EXPECT_EQ(window_texts(), shown_by_dialog);
+    EXPECT_TRUE(messages.empty());
+
+    // A refused file: the dialog's one message, and nothing changes.
+    const std::string bad = folder + "\\bad.lum";
+    write_file(bad, "KLUM");
+    PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({bad})), 0);
+    test::pump_messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Illegal .lum file!\r\rNot a Kerno APK project...");
+    EXPECT_EQ(messages[0].style, static_cast<UINT>(MB_ICONERROR | MB_OK));
+    EXPECT_EQ(app::project_path, full);
+    EXPECT_EQ(window_texts(), shown_by_dialog);
+
+    // A name without the extension reads the .lum file beside it, as a typed name would.
+    PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({folder + "\\minimal"})), 0);
+    test::pump_messages();
+    EXPECT_EQ(app::project_path, folder + "\\minimal");
+    EXPECT_EQ(app::project_file, minimal);
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(View, ConvertWritesTheScriptAndSaysSo) {
