@@ -11,7 +11,7 @@
 namespace kerno {
 
 inline constexpr std::string_view PRODUCT_NAME = "Kerno APK Project Reader";
-inline constexpr std::string_view APP_VERSION = "v0.6";
+inline constexpr std::string_view APP_VERSION = "v" KERNO_VERSION;
 
 namespace app {
 

@@ -27,7 +27,11 @@ if(KERNO_WIN_TEST_SOURCES)
   add_executable(kerno_win_tests ${KERNO_WIN_TEST_SOURCES} ${PROJECT_SOURCE_DIR}/tests/unit/fixture.cpp
                  ${KERNO_RC_SOURCES})
   target_link_libraries(kerno_win_tests PRIVATE kerno_gui ${KERNO_GTEST})
-  target_compile_definitions(kerno_win_tests PRIVATE KERNO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_link_libraries(kerno_win_tests PRIVATE version)
+  # The version test reads both programs' resources and runs kerno-lum.
+  target_compile_definitions(kerno_win_tests PRIVATE KERNO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                             KERNO_PROGRAM_EXE="$<TARGET_FILE:kerno-apk-proj-reader>" KERNO_LUM_EXE="$<TARGET_FILE:kerno-lum>")
+  add_dependencies(kerno_win_tests kerno-apk-proj-reader kerno-lum)
   gtest_discover_tests(kerno_win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES RUN_SERIAL TRUE)
 endif()
