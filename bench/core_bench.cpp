@@ -1,10 +1,12 @@
-// Benchmarks of the reader and the build-script generator for 10 to 1,000,000 resources.
+// Benchmarks of the reader, the build-script generator and the project check for 10 to
+// 1,000,000 resources.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <map>
 
 #include "export/build_script.h"
+#include "export/project_check.h"
 #include "project/lum_reader.h"
 #include "project/value_lists.h"
 #include "tests/unit/fixture.h"
@@ -63,9 +65,24 @@ void BM_BuildScript(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The check without the file system: every source is taken to exist, so this measures the
+// path resolution and the rules, not the disk.
+void BM_CheckProject(benchmark::State& state) {
+    const std::string& bytes = project_bytes(static_cast<std::size_t>(state.range(0)));
+    Project p;
+    parse_project(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), p);
+    const CheckContext ctx{"C:\\apk", 1252, [](const std::string& path) { return !path.empty(); }};
+    for (auto _ : state) {
+        std::vector<Finding> findings = check_project(p, ctx);
+        benchmark::DoNotOptimize(findings.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_ParseProject)->Arg(10)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadProjectFile)->Arg(10)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildScript)->Arg(10)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckProject)->Arg(10)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -32,7 +32,12 @@ std::size_t extension_start(std::string_view path) {
     return dot + 1;
 }
 
-std::string quoted(std::string_view utf8) { return "\"" + std::string(utf8) + "\""; }
+std::string quoted(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size() + 2);
+    out.append(1, '"').append(utf8).append(1, '"');
+    return out;
+}
 
 struct Checker {
     const Project& p;
