@@ -191,8 +191,8 @@ std::vector<WORD> window_template() {
     };
     dword(MAIN_WINDOW_STYLE);
     dword(0);                          // extended style
-    t.insert(t.end(), {0, 0, 0, 0, 0});  // no items; position and size are set on creation
-    t.insert(t.end(), {0, 0});         // no menu, the dialog class
+    t.resize(t.size() + 5, 0);         // no items; position and size are set on creation
+    t.resize(t.size() + 2, 0);         // no menu, the dialog class
     for (char ch : main_window_title()) t.push_back(static_cast<unsigned char>(ch));
     t.push_back(0);
     return t;
