@@ -2,6 +2,7 @@
 #include "export/project_check.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "export/codepage.h"
 #include "project/value_lists.h"
@@ -51,12 +52,15 @@ struct Checker {
     }
     void add(Level level, Field f, std::string message) { add(level, std::string(field_info(f).name), std::move(message)); }
 
-    // An error unless the source, resolved as the build tool resolves it, is a file.
-    void source(const std::string& field, std::string_view ansi_path) {
-        const std::string path = source_path(ctx.apk_folder, ansi_to_utf8(ansi_path, ctx.codepage));
-        if (!ctx.is_file(path)) add(Level::error, field, "file not found: " + path);
+    // The source resolved as the build tool resolves it, when that is not a file.
+    std::optional<std::string> missing(std::string_view ansi_path) const {
+        std::string path = source_path(ctx.apk_folder, ansi_to_utf8(ansi_path, ctx.codepage));
+        if (ctx.is_file(path)) return std::nullopt;
+        return path;
     }
-    void source(Field f) { source(std::string(field_info(f).name), get_text(p, f)); }
+    void source(Field f) {
+        if (const auto path = missing(get_text(p, f))) add(Level::error, f, "file not found: " + *path);
+    }
 
     void not_empty(Field f) {
         if (get_text(p, f).empty()) add(Level::error, f, "is empty");
@@ -168,7 +172,8 @@ std::vector<Finding> check_project(const Project& p, const CheckContext& ctx) {
     for (std::size_t i = 0; i < p.resources.size(); ++i) {
         const std::string& entry = p.resources[i];
         if (resource_is_folder(entry)) continue;
-        c.source("resources[" + std::to_string(i + 1) + "]", resource_path(entry));
+        if (const auto path = c.missing(resource_path(entry)))
+            c.add(Level::error, "resources[" + std::to_string(i + 1) + "]", "file not found: " + *path);
     }
     return std::move(c.findings);
 }

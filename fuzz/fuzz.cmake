@@ -7,7 +7,9 @@ set(KERNO_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-r
 kerno_core_library(kerno_core_fuzz)
 target_compile_options(kerno_core_fuzz PUBLIC ${KERNO_FUZZ_FLAGS})
 foreach(target reader pipeline)
-  add_executable(fuzz_${target} fuzz/${target}_fuzz.cpp tests/unit/fixture.cpp)
+  add_executable(fuzz_${target} fuzz/${target}_fuzz.cpp)
   target_link_libraries(fuzz_${target} PRIVATE kerno_core_fuzz)
   target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer,address,undefined)
 endforeach()
+# The reader's target writes records back out with the test fixture's writer.
+target_sources(fuzz_reader PRIVATE tests/unit/fixture.cpp)
