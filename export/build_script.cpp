@@ -77,11 +77,6 @@ std::string_view file_name_of(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// Last three characters of the splash image: its extension when that has three letters.
-std::string_view splash_extension(std::string_view image) {
-    return image.size() <= 3 ? image : image.substr(image.size() - 3);
-}
-
 std::string_view font_size_word(std::int32_t size) {
     return size == 1 ? "Small" : size == 2 ? "Medium" : "Large";
 }
@@ -306,6 +301,10 @@ std::string resource_copy_list(const Project& p, unsigned codepage) {
             .lit(ends_with(path, ".db") ? "bases" : "").lit(R"(" />)").end();
     }
     return std::move(w.out);
+}
+
+std::string_view splash_extension(std::string_view image) {
+    return image.size() <= 3 ? image : image.substr(image.size() - 3);
 }
 
 std::string build_script_path(std::string_view project_file) {

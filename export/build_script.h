@@ -29,6 +29,10 @@ std::string build_script(const Project& p, const ScriptContext& ctx);
 // One copy_file line (CR LF) per resource file, targets the app's data or databases folder.
 std::string resource_copy_list(const Project& p, unsigned codepage);
 
+// The extension the splash image's copy gets: its last three characters (the extension
+// when that has three letters; "peg" for ".jpeg").
+std::string_view splash_extension(std::string_view image);
+
 // The build script's path: the project file's path without its last three characters,
 // followed by "xml". Given the file the reader opened, it never names that file.
 std::string build_script_path(std::string_view project_file);

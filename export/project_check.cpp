@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "export/build_script.h"
 #include "export/codepage.h"
 #include "project/value_lists.h"
 
@@ -149,7 +150,7 @@ std::vector<Finding> check_project(const Project& p, const CheckContext& ctx) {
         c.source(Field::splash_image);
         const std::size_t ext = extension_start(splash);
         if (ext == std::string::npos || splash.size() - ext != 3) {
-            const std::string copy = "splash." + ansi_to_utf8(splash.size() <= 3 ? splash : splash.substr(splash.size() - 3), ctx.codepage);
+            const std::string copy = "splash." + ansi_to_utf8(splash_extension(splash), ctx.codepage);
             c.add(Level::warning, Field::splash_image,
                   "the extension is not three letters; the copy would be named " + quoted(copy));
         }
