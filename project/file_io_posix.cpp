@@ -61,10 +61,13 @@ bool read_file(const std::string& path, std::string& bytes, std::string& reason)
     return true;
 }
 
-bool write_file_atomic(const std::string& path, std::string_view content, std::string& reason) {
+OutputFile::~OutputFile() { abandon_output(*this); }
+
+bool open_output(const std::string& path, OutputFile& file, std::string& reason) {
+    abandon_output(file);
     const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    std::string temp = folder + (slash == std::string::npos ? "/" : "") + ".kerno-lum-XXXXXX";
+    const std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+    std::string temp = folder + ".kerno-lum-XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         reason = errno_text(errno);
@@ -74,19 +77,55 @@ bool write_file_atomic(const std::string& path, std::string_view content, std::s
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
-    const bool written = write_all(fd, content);
-    const int write_err = errno;
-    if (::close(fd) != 0 || !written) {
-        reason = errno_text(written ? errno : write_err);
-        ::unlink(temp.c_str());
+    file.target = path;
+    file.temp = std::move(temp);
+    file.handle = fd;
+    return true;
+}
+
+bool write_output(OutputFile& file, std::string_view bytes, std::string& reason) {
+    if (file.handle < 0) {
+        reason = errno_text(EBADF);
         return false;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!write_all(static_cast<int>(file.handle), bytes)) {
         reason = errno_text(errno);
-        ::unlink(temp.c_str());
         return false;
     }
     return true;
+}
+
+bool commit_output(OutputFile& file, std::string& reason) {
+    if (file.handle < 0) {
+        reason = errno_text(EBADF);
+        return false;
+    }
+    const int fd = static_cast<int>(file.handle);
+    file.handle = -1;
+    if (::close(fd) != 0) {
+        reason = errno_text(errno);
+        abandon_output(file);
+        return false;
+    }
+    if (::rename(file.temp.c_str(), file.target.c_str()) != 0) {
+        reason = errno_text(errno);
+        abandon_output(file);
+        return false;
+    }
+    file.temp.clear();
+    return true;
+}
+
+void abandon_output(OutputFile& file) {
+    if (file.handle >= 0) ::close(static_cast<int>(file.handle));
+    file.handle = -1;
+    if (!file.temp.empty()) ::unlink(file.temp.c_str());
+    file.temp.clear();
+}
+
+bool write_file_atomic(const std::string& path, std::string_view content, std::string& reason) {
+    OutputFile file;
+    return open_output(path, file, reason) && write_output(file, content, reason) && commit_output(file, reason);
 }
 
 bool is_file(const std::string& path) {

@@ -14,6 +14,15 @@ std::wstring widen(const std::string& utf8) {
     return w;
 }
 
+std::string narrow(const wchar_t* w) {
+    const int n = static_cast<int>(wcslen(w));
+    if (n == 0) return {};
+    const int m = WideCharToMultiByte(CP_UTF8, 0, w, n, nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(m), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w, n, s.data(), m, nullptr, nullptr);
+    return s;
+}
+
 // The system's message for an error code, in UTF-8, with the code kept beside it.
 std::string error_text(DWORD err) {
     wchar_t* buf = nullptr;
@@ -72,7 +81,10 @@ bool read_file(const std::string& path, std::string& bytes, std::string& reason)
     return true;
 }
 
-bool write_file_atomic(const std::string& path, std::string_view content, std::string& reason) {
+OutputFile::~OutputFile() { abandon_output(*this); }
+
+bool open_output(const std::string& path, OutputFile& file, std::string& reason) {
+    abandon_output(file);
     const std::wstring target = widen(path);
     const std::size_t sep = target.find_last_of(L"\\/");
     std::wstring folder = sep == std::wstring::npos ? std::wstring(L".") : target.substr(0, sep + 1);
@@ -87,28 +99,58 @@ bool write_file_atomic(const std::string& path, std::string_view content, std::s
         DeleteFileW(temp);
         return false;
     }
-    bool ok = true;
-    DWORD err = 0;
-    while (ok && !content.empty()) {
-        const DWORD chunk = content.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(content.size());
+    file.target = path;
+    file.temp = narrow(temp);
+    file.handle = reinterpret_cast<std::intptr_t>(h);
+    return true;
+}
+
+bool write_output(OutputFile& file, std::string_view bytes, std::string& reason) {
+    if (file.handle == -1) {
+        reason = error_text(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    HANDLE h = reinterpret_cast<HANDLE>(file.handle);
+    while (!bytes.empty()) {
+        const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
         DWORD put = 0;
-        ok = WriteFile(h, content.data(), chunk, &put, nullptr) != 0;
-        if (!ok) err = GetLastError();
-        content.remove_prefix(put);
+        if (!WriteFile(h, bytes.data(), chunk, &put, nullptr)) {
+            reason = error_text(GetLastError());
+            return false;
+        }
+        bytes.remove_prefix(put);
     }
-    if (!CloseHandle(h) && ok) {
-        ok = false;
-        err = GetLastError();
+    return true;
+}
+
+bool commit_output(OutputFile& file, std::string& reason) {
+    if (file.handle == -1) {
+        reason = error_text(ERROR_INVALID_HANDLE);
+        return false;
     }
-    if (ok && !MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ok = false;
-        err = GetLastError();
+    HANDLE h = reinterpret_cast<HANDLE>(file.handle);
+    file.handle = -1;
+    if (!CloseHandle(h) ||
+        !MoveFileExW(widen(file.temp).c_str(), widen(file.target).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        reason = error_text(GetLastError());
+        abandon_output(file);
+        return false;
     }
-    if (!ok) {
-        reason = error_text(err);
-        DeleteFileW(temp);
-    }
-    return ok;
+    file.temp.clear();
+    return true;
+}
+
+void abandon_output(OutputFile& file) {
+    if (file.handle != -1) CloseHandle(reinterpret_cast<HANDLE>(file.handle));
+    file.handle = -1;
+    if (!file.temp.empty()) DeleteFileW(widen(file.temp).c_str());
+    file.temp.clear();
+}
+
+bool write_file_atomic(const std::string& path, std::string_view content, std::string& reason) {
+    OutputFile file;
+    return open_output(path, file, reason) && write_output(file, content, reason) && commit_output(file, reason);
 }
 
 bool is_file(const std::string& path) {
