@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "export/build_script.h"
-#include "export/codepage.h"
+#include "project/text.h"
 #include "export/project_check.h"
 #include "project/file_io.h"
 #include "project/lum_reader.h"

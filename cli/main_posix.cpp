@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/kerno_lum.h"
-#include "export/codepage.h"
+#include "project/text.h"
 
 namespace {
 

@@ -9,30 +9,25 @@
 
 #include "app/settings_win.h"
 #include "cli/kerno_lum.h"
-#include "export/codepage.h"
+#include "project/text.h"
+#include "project/text_win.h"
 
 namespace {
 
-std::string utf8_of(const wchar_t* w, int n) {
-    if (n <= 0) return {};
-    const int m = WideCharToMultiByte(CP_UTF8, 0, w, n, nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<std::size_t>(m), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w, n, s.data(), m, nullptr, nullptr);
-    return s;
-}
+using kerno::wide_to_utf8;
 
 std::string program_folder() {
     std::wstring path(32768, L'\0');
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     path.resize(n);
-    return utf8_of(path.data(), static_cast<int>(path.find_last_of(L"\\/") + 1));
+    return wide_to_utf8(std::wstring_view(path).substr(0, path.find_last_of(L"\\/") + 1));
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(utf8_of(argv[i], static_cast<int>(wcslen(argv[i]))));
+    for (int i = 1; i < argc; ++i) args.push_back(kerno::wide_to_utf8(argv[i]));
     kerno::CliEnv env;
     env.codepage = kerno::system_codepage();
     env.program_folder = program_folder();

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "export/codepage.h"
+#include "project/text.h"
 #include "export/format.h"
 
 namespace kerno {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "export/build_script.h"
-#include "export/codepage.h"
+#include "project/text.h"
 #include "project/value_lists.h"
 
 namespace kerno {

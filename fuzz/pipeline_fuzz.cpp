@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "export/build_script.h"
-#include "export/codepage.h"
+#include "project/text.h"
 #include "export/project_check.h"
 #include "preview/preview_layout.h"
 #include "project/lum_reader.h"

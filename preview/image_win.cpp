@@ -7,19 +7,13 @@
 
 #include "preview/canvas_win.h"
 #include "preview/previews_win.h"
+#include "project/text_win.h"
 
 namespace kerno {
 
 using namespace Gdiplus::DllExports;
 
 namespace {
-
-std::wstring ansi_to_wide(const std::string& text) {
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
-}
 
 // Value of TEMP; without it, the system's temporary folder (without its trailing "\").
 std::string temp_folder() {
@@ -66,7 +60,7 @@ GpGraphics* canvas_graphics(HWND dialog, int id) {
 GpImage* load_image_file(const std::string& path) {
     if (path.empty()) return nullptr;
     GpImage* image = nullptr;
-    if (GdipLoadImageFromFile(ansi_to_wide(path).c_str(), &image) != Gdiplus::Ok) return nullptr;
+    if (GdipLoadImageFromFile(ansi_to_wide(path, CP_ACP).c_str(), &image) != Gdiplus::Ok) return nullptr;
     return image;
 }
 

@@ -2,26 +2,12 @@
 #include <windows.h>
 
 #include "project/file_io.h"
+#include "project/text_win.h"
 
 namespace kerno {
 namespace {
 
-std::wstring widen(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
-    return w;
-}
-
-std::string narrow(const wchar_t* w) {
-    const int n = static_cast<int>(wcslen(w));
-    if (n == 0) return {};
-    const int m = WideCharToMultiByte(CP_UTF8, 0, w, n, nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<std::size_t>(m), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w, n, s.data(), m, nullptr, nullptr);
-    return s;
-}
+std::wstring widen(const std::string& utf8) { return utf8_to_wide(utf8); }
 
 // The system's message for an error code, in UTF-8, with the code kept beside it.
 std::string error_text(DWORD err) {
@@ -33,15 +19,7 @@ std::string error_text(DWORD err) {
     if (buf) LocalFree(buf);
     while (!w.empty() && (w.back() == L'\r' || w.back() == L'\n' || w.back() == L' ' || w.back() == L'.'))
         w.pop_back();
-    std::string text;
-    if (!w.empty()) {
-        const int m = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr,
-                                          nullptr);
-        text.resize(static_cast<std::size_t>(m));
-        WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), text.data(), m, nullptr, nullptr);
-    } else {
-        text = "system error";
-    }
+    const std::string text = w.empty() ? std::string("system error") : wide_to_utf8(w);
     return text + " (error " + std::to_string(err) + ")";
 }
 
@@ -100,7 +78,7 @@ bool open_output(const std::string& path, OutputFile& file, std::string& reason)
         return false;
     }
     file.target = path;
-    file.temp = narrow(temp);
+    file.temp = wide_to_utf8(temp);
     file.handle = reinterpret_cast<std::intptr_t>(h);
     return true;
 }

@@ -7,17 +7,10 @@
 #include "app/app_state.h"
 #include "app/control_ids.h"
 #include "project/project.h"
+#include "project/text_win.h"
 
 namespace kerno {
 namespace {
-
-std::wstring wide_from(std::string_view text, UINT codepage) {
-    if (text.empty()) return {};
-    const int n = MultiByteToWideChar(codepage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(codepage, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
-}
 
 void put_wide_on_clipboard(HWND owner, const std::wstring& text) {
     if (!OpenClipboard(owner)) return;
@@ -63,10 +56,10 @@ void on_command(HWND dialog, int id, int code) {
 
 }  // namespace
 
-void put_on_clipboard(HWND owner, std::string_view ansi) { put_wide_on_clipboard(owner, wide_from(ansi, CP_ACP)); }
+void put_on_clipboard(HWND owner, std::string_view ansi) { put_wide_on_clipboard(owner, ansi_to_wide(ansi, CP_ACP)); }
 
 void put_on_clipboard_utf8(HWND owner, std::string_view utf8) {
-    put_wide_on_clipboard(owner, wide_from(utf8, CP_UTF8));
+    put_wide_on_clipboard(owner, utf8_to_wide(utf8));
 }
 
 INT_PTR CALLBACK window_callback(HWND dialog, UINT msg, WPARAM wparam, LPARAM) {

@@ -4,8 +4,9 @@
 
 #include "app/app_state.h"
 #include "export/build_script.h"
-#include "export/codepage.h"
+#include "project/text.h"
 #include "project/file_io.h"
+#include "project/text_win.h"
 #include "view/dialogs_win.h"
 #include "view/view_win.h"
 
@@ -13,16 +14,7 @@ namespace kerno {
 namespace {
 
 // UTF-8 to the ANSI code page, for texts shown in ANSI message boxes.
-std::string ansi_from_utf8(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    const int m = WideCharToMultiByte(CP_ACP, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-    std::string ansi(static_cast<std::size_t>(m), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), n, ansi.data(), m, nullptr, nullptr);
-    return ansi;
-}
+std::string ansi_from_utf8(std::string_view utf8) { return wide_to_ansi(utf8_to_wide(utf8), CP_ACP); }
 
 }  // namespace
 
@@ -31,12 +23,7 @@ std::string program_folder_utf8() {
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     path.resize(n);
     path.resize(path.find_last_of(L"\\/") + 1);
-    if (path.empty()) return {};
-    const int m = WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0, nullptr,
-                                      nullptr);
-    std::string folder(static_cast<std::size_t>(m), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), folder.data(), m, nullptr, nullptr);
-    return folder;
+    return wide_to_utf8(path);
 }
 
 void convert_command(HWND dialog) {

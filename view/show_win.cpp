@@ -10,7 +10,7 @@
 #include "app/controls.h"
 #include "app/tooltip_win.h"
 #include "app/window_win.h"
-#include "export/codepage.h"
+#include "project/text.h"
 #include "preview/previews_win.h"
 #include "project/lum_reader.h"
 #include "view/dialogs_win.h"

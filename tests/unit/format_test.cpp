@@ -1,7 +1,7 @@
 // Value formatting and the ANSI to UTF-8 conversion.
 #include <gtest/gtest.h>
 
-#include "export/codepage.h"
+#include "project/text.h"
 #include "export/format.h"
 
 using namespace kerno;

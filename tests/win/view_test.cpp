@@ -18,7 +18,7 @@
 #include "app/tooltip_win.h"
 #include "app/window_win.h"
 #include "export/build_script.h"
-#include "export/codepage.h"
+#include "project/text.h"
 #include "preview/canvas_win.h"
 #include "project/value_lists.h"
 #include "tests/unit/fixture.h"

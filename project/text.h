@@ -1,4 +1,5 @@
-// Conversion of the record's ANSI text to UTF-8 (the one module with a Windows and a POSIX half).
+// Text conversions between the project's ANSI code page, UTF-8 and (in text_win.h) UTF-16:
+// the one place that converts text. Portable here, with a Windows and a POSIX half.
 #pragma once
 
 #include <string>

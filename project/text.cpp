@@ -1,15 +1,9 @@
-// ANSI to UTF-8: code page 1252 by table, others through the platform (Win32) or iconv (POSIX).
-#include "export/codepage.h"
+// ANSI to UTF-8: code pages 1252 and 65001 here, others through the platform half.
+#include "project/text.h"
 
 #include <cstdint>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <iconv.h>
-
-#include <cerrno>
-#endif
+#include "project/text_platform.h"
 
 namespace kerno {
 namespace {
@@ -33,6 +27,8 @@ void append_code_point(std::string& out, std::uint32_t cp) {
     }
 }
 
+}  // namespace
+
 std::string cp1252_to_utf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 2);
@@ -42,6 +38,8 @@ std::string cp1252_to_utf8(std::string_view text) {
     }
     return out;
 }
+
+namespace {
 
 // Length of the well-formed UTF-8 sequence at the start of s, or 0 when there is none:
 // no overlong forms, no surrogates, nothing above U+10FFFF.
@@ -82,66 +80,10 @@ std::string utf8_to_utf8(std::string_view text) {
     return out;
 }
 
-#ifdef _WIN32
-std::string platform_to_utf8(std::string_view text, unsigned codepage) {
-    const int n = MultiByteToWideChar(codepage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (n <= 0) return std::string(text.size(), '?');
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(codepage, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    const int m = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(m), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, out.data(), m, nullptr, nullptr);
-    return out;
-}
-#else
-std::string platform_to_utf8(std::string_view text, unsigned codepage) {
-    const std::string name = "CP" + std::to_string(codepage);
-    iconv_t cd = iconv_open("UTF-8", name.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return cp1252_to_utf8(text);
-    std::string out(text.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t in_left = text.size();
-    char* dst = out.data();
-    std::size_t out_left = out.size();
-    while (in_left > 0) {
-        if (iconv(cd, &in, &in_left, &dst, &out_left) != static_cast<std::size_t>(-1)) break;
-        if (errno == E2BIG) break;  // cannot happen: 4 output bytes per input byte suffice
-        // An unconvertible or incomplete byte: U+FFFD in its place, then go on behind it.
-        if (out_left < 3) break;
-        *dst++ = '\xEF';
-        *dst++ = '\xBF';
-        *dst++ = '\xBD';
-        out_left -= 3;
-        ++in;
-        --in_left;
-    }
-    iconv_close(cd);
-    out.resize(out.size() - out_left);
-    return out;
-}
-#endif
-
 }  // namespace
 
-unsigned system_codepage() {
-#ifdef _WIN32
-    return GetACP();
-#else
-    return 1252;
-#endif
-}
-
 bool codepage_supported(unsigned codepage) {
-    if (codepage == 1252 || codepage == 65001) return true;
-#ifdef _WIN32
-    return IsValidCodePage(codepage) != 0;
-#else
-    const std::string name = "CP" + std::to_string(codepage);
-    iconv_t cd = iconv_open("UTF-8", name.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    iconv_close(cd);
-    return true;
-#endif
+    return codepage == 1252 || codepage == 65001 || platform_codepage_supported(codepage);
 }
 
 std::string ansi_to_utf8(std::string_view text, unsigned codepage) {
