@@ -1,8 +1,11 @@
-// kerno-lum: argument parsing and the four commands, writing to strings for testability.
+// kerno-lum: argument parsing and the four commands, writing into sinks as they go.
 #include "cli/kerno_lum.h"
 
+#include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "export/build_script.h"
 #include "project/text.h"
@@ -36,8 +39,8 @@ struct Options {
     unsigned codepage = 0;
 };
 
-int usage_error(std::string& err, const std::string& message) {
-    err += "kerno-lum: " + message + "\n" + USAGE;
+int usage_error(Sink& err, const std::string& message) {
+    err.append("kerno-lum: " + message + "\n" + USAGE);
     return 2;
 }
 
@@ -86,114 +89,178 @@ std::string parse_options(const std::vector<std::string>& args, Options& o) {
     return {};
 }
 
+// Bytes that JSON strings escape, and those the text form of show writes as \xNN.
+constexpr std::array<bool, 256> control_table = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 0x20; ++b) t[b] = true;
+    t[0x7F] = true;
+    return t;
+}();
+
 void json_string(std::string& out, std::string_view utf8) {
     out += '"';
-    for (char c : utf8) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '"') out += "\\\"";
-        else if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\t') out += "\\t";
-        else if (b < 0x20 || b == 0x7F) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (!control_table[b] && b != '"' && b != '\\') continue;
+        out.append(utf8, run, i - run);
+        run = i + 1;
+        if (b == '"') out += "\\\"";
+        else if (b == '\\') out += "\\\\";
+        else if (b == '\n') out += "\\n";
+        else if (b == '\r') out += "\\r";
+        else if (b == '\t') out += "\\t";
+        else {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\u%04x", b);
             out += buf;
-        } else out += c;
+        }
     }
+    out.append(utf8, run);
     out += '"';
 }
 
-std::string show_text(const Project& p, unsigned cp) {
-    std::string out = "file_tag: " + std::to_string(p.file_tag) + "\n";
-    out += "revision: " + std::to_string(p.revision) + "\n";
+// A value of the text form: control characters as \xNN, so that every field stays on its
+// own line and nothing reaches the terminal as a command.
+void shown_text(std::string& out, std::string_view utf8) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (!control_table[b]) continue;
+        out.append(utf8, run, i - run);
+        run = i + 1;
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\x%02X", b);
+        out += buf;
+    }
+    out.append(utf8, run);
+}
+
+void show_text(Sink& out, const Project& p, const AnsiDecoder& decoder) {
+    out.append("file_tag: " + std::to_string(p.file_tag) + "\n");
+    out.append("revision: " + std::to_string(p.revision) + "\n");
+    std::string converted;
     for (const FieldInfo& f : field_table) {
-        out.append(f.name).append(": ");
+        out.append(f.name);
+        out.append(": ");
         if (f.kind == FieldKind::text) {
-            out += ansi_to_utf8(get_text(p, f.field), cp);
+            converted.clear();
+            append_utf8(converted, get_text(p, f.field), decoder);
+            shown_text(out.buffer(), converted);
         } else if (f.kind == FieldKind::flag_array) {
             for (int i = 0; i < PERMISSION_COUNT; ++i) {
-                if (i) out += ' ';
-                out += std::to_string(get_permission(p, i));
+                if (i) out.put(' ');
+                out.append(std::to_string(get_permission(p, i)));
             }
         } else {
-            out += std::to_string(get_int(p, f.field));
+            out.append(std::to_string(get_int(p, f.field)));
         }
-        out += '\n';
+        out.put('\n');
     }
-    out += "resources: " + std::to_string(p.resources.size()) + "\n";
-    for (std::size_t i = 0; i < p.resources.size(); ++i)
-        out += "resources[" + std::to_string(i + 1) + "]: " + ansi_to_utf8(p.resources[i], cp) + "\n";
-    return out;
+    out.append("resources: " + std::to_string(p.resources.size()) + "\n");
+    std::size_t i = 0;
+    for (std::string_view e : p.resources) {
+        out.append("resources[");
+        out.append(std::to_string(++i));
+        out.append("]: ");
+        converted.clear();
+        append_utf8(converted, e, decoder);
+        shown_text(out.buffer(), converted);
+        out.put('\n');
+    }
 }
 
-std::string show_json(const Project& p, unsigned cp) {
-    std::string out = "{\n  \"file_tag\": " + std::to_string(p.file_tag) + ",\n  \"revision\": " +
-                      std::to_string(p.revision);
+void show_json(Sink& out, const Project& p, const AnsiDecoder& decoder) {
+    out.append("{\n  \"file_tag\": " + std::to_string(p.file_tag) + ",\n  \"revision\": " +
+               std::to_string(p.revision));
+    std::string converted;
     for (const FieldInfo& f : field_table) {
-        out += ",\n  ";
-        json_string(out, f.name);
-        out += ": ";
+        out.append(",\n  ");
+        json_string(out.buffer(), f.name);
+        out.append(": ");
         if (f.kind == FieldKind::text) {
-            json_string(out, ansi_to_utf8(get_text(p, f.field), cp));
+            converted.clear();
+            append_utf8(converted, get_text(p, f.field), decoder);
+            json_string(out.buffer(), converted);
         } else if (f.kind == FieldKind::flag_array) {
-            out += '[';
+            out.put('[');
             for (int i = 0; i < PERMISSION_COUNT; ++i) {
-                if (i) out += ", ";
-                out += std::to_string(get_permission(p, i));
+                if (i) out.append(", ");
+                out.append(std::to_string(get_permission(p, i)));
             }
-            out += ']';
+            out.put(']');
         } else {
-            out += std::to_string(get_int(p, f.field));
+            out.append(std::to_string(get_int(p, f.field)));
         }
     }
-    out += ",\n  \"resources\": [";
-    for (std::size_t i = 0; i < p.resources.size(); ++i) {
-        const std::string& e = p.resources[i];
-        out += i ? ",\n    {\"sd\": " : "\n    {\"sd\": ";
-        out += resource_is_selected(e) ? "true" : "false";
-        out += ", \"path\": ";
-        json_string(out, ansi_to_utf8(resource_path(e), cp));
-        out += ", \"folder\": ";
-        out += resource_is_folder(e) ? "true" : "false";
-        out += '}';
+    out.append(",\n  \"resources\": [");
+    bool first = true;
+    for (std::string_view e : p.resources) {
+        out.append(first ? "\n    {\"sd\": " : ",\n    {\"sd\": ");
+        first = false;
+        out.append(resource_is_selected(e) ? "true" : "false");
+        out.append(", \"path\": ");
+        converted.clear();
+        append_utf8(converted, resource_path(e), decoder);
+        json_string(out.buffer(), converted);
+        out.append(", \"folder\": ");
+        out.append(resource_is_folder(e) ? "true" : "false");
+        out.put('}');
     }
-    out += p.resources.empty() ? "]\n}\n" : "\n  ]\n}\n";
-    return out;
+    out.append(p.resources.empty() ? "]\n}\n" : "\n  ]\n}\n");
 }
 
-// One line per finding, "level: field: message", or a JSON list of them.
-std::string check_text(const std::vector<Finding>& findings, bool json) {
-    std::string out;
-    if (!json) {
-        for (const Finding& f : findings)
-            out.append(level_name(f.level)).append(": ").append(f.field).append(": ").append(f.message).append("\n");
-        return out;
-    }
-    out = "[";
-    for (std::size_t i = 0; i < findings.size(); ++i) {
-        out += i ? ",\n  {\"level\": " : "\n  {\"level\": ";
-        json_string(out, level_name(findings[i].level));
-        out += ", \"field\": ";
-        json_string(out, findings[i].field);
-        out += ", \"message\": ";
-        json_string(out, findings[i].message);
-        out += '}';
-    }
-    out += findings.empty() ? "]\n" : "\n]\n";
-    return out;
+// One line per finding, "level: field: message", or a JSON list of them, as they are
+// found. Returns whether there was an error.
+bool write_check(Sink& out, const Project& p, const CheckContext& ctx, bool json) {
+    bool error = false, first = true;
+    check_project(p, ctx, [&](const Finding& f) {
+        error = error || f.level == Level::error;
+        if (!json) {
+            out.append(level_name(f.level));
+            out.append(": ");
+            out.append(f.field);
+            out.append(": ");
+            out.append(f.message);
+            out.put('\n');
+            return;
+        }
+        out.append(first ? "[\n  {\"level\": " : ",\n  {\"level\": ");
+        first = false;
+        json_string(out.buffer(), level_name(f.level));
+        out.append(", \"field\": ");
+        json_string(out.buffer(), f.field);
+        out.append(", \"message\": ");
+        json_string(out.buffer(), f.message);
+        out.put('}');
+        out.spill();
+    });
+    if (json) out.append(first ? "[]\n" : "\n]\n");
+    return error;
 }
 
-}  // namespace
+// Writes the build script to target through a temporary file that replaces it at the end.
+bool write_script_file(const std::string& target, const Project& p, const ScriptContext& ctx, std::string& reason) {
+    OutputFile file;
+    if (!open_output(target, file, reason)) return false;
+    Sink script([&](std::string_view bytes, std::string& why) { return write_output(file, bytes, why); });
+    write_build_script(script, p, ctx);
+    if (!script.flush()) {
+        reason = script.reason();
+        abandon_output(file);
+        return false;
+    }
+    return commit_output(file, reason);
+}
 
-int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::string& out, std::string& err) {
+int run_command(const std::vector<std::string>& args, const CliEnv& env, Sink& out, Sink& err) {
     if (args.empty()) return usage_error(err, "no command given");
     if (args[0] == "--help" || args[0] == "-h") {
-        out += USAGE;
+        out.append(USAGE);
         return 0;
     }
     if (args[0] == "--version") {
-        out += "kerno-lum " KERNO_VERSION "\n";
+        out.append("kerno-lum " KERNO_VERSION "\n");
         return 0;
     }
     Options o;
@@ -206,46 +273,64 @@ int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::
     Project project;
     const LoadResult loaded = load_project(o.project, project);
     if (!loaded.ok) {
-        err += "kerno-lum: " + loaded.opened_path + ": " + loaded.reason + "\n";
+        err.append("kerno-lum: " + loaded.opened_path + ": " + loaded.reason + "\n");
         return 1;
     }
     apply_display_defaults(project);
 
     if (o.command == "show") {
-        out += o.json ? show_json(project, cp) : show_text(project, cp);
+        const AnsiDecoder decoder = make_ansi_decoder(cp);
+        if (o.json) show_json(out, project, decoder);
+        else show_text(out, project, decoder);
         return 0;
     }
     if (o.command == "copy-list") {
-        out += resource_copy_list(project, cp);
+        write_resource_copy_list(out, project, cp);
         return 0;
     }
     const std::string_view apk_folder = o.has_apk_folder ? o.apk_folder : env.default_apk_folder;
     if (o.command == "check") {
-        const std::vector<Finding> findings =
-            check_project(project, CheckContext{apk_folder, cp, [](const std::string& path) { return is_file(path); }});
-        out += check_text(findings, o.json);
-        for (const Finding& f : findings)
-            if (f.level == Level::error) return 1;
-        return 0;
+        const CheckContext ctx{apk_folder, cp, [](const std::string& path) { return is_file(path); }};
+        return write_check(out, project, ctx, o.json) ? 1 : 0;
     }
     std::string program_folder = o.has_program_folder ? o.program_folder : env.program_folder;
     if (o.has_program_folder && (program_folder.empty() || (program_folder.back() != '\\' && program_folder.back() != '/')))
         program_folder += '\\';
     const std::vector<std::string> names = make_permission_names();
     const ScriptContext ctx{apk_folder, names, program_folder, cp};
-    const std::string script = build_script(project, ctx);
     if (o.has_output && o.output == "-") {
-        out += script;
+        write_build_script(out, project, ctx);
         return 0;
     }
     const std::string target = o.has_output ? o.output : build_script_path(loaded.opened_path);
     std::string reason;
-    if (!write_file_atomic(target, script, reason)) {
-        err += "kerno-lum: cannot write " + target + ": " + reason + "\n";
+    if (!write_script_file(target, project, ctx, reason)) {
+        err.append("kerno-lum: cannot write " + target + ": " + reason + "\n");
         return 1;
     }
-    out += target + "\n";
+    out.append(target + "\n");
     return 0;
+}
+
+}  // namespace
+
+int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, Sink& out, Sink& err) {
+    int status = run_command(args, env, out, err);
+    if (!out.flush()) {
+        err.append("kerno-lum: write error: " + out.reason() + "\n");
+        status = 1;
+    }
+    err.flush();
+    return status;
+}
+
+Sink::Drain stream_drain(std::FILE* stream) {
+    return [stream](std::string_view bytes, std::string& reason) {
+        errno = 0;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() && std::fflush(stream) == 0) return true;
+        reason = errno ? std::strerror(errno) : "the stream refused the bytes";
+        return false;
+    };
 }
 
 }  // namespace kerno

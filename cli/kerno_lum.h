@@ -1,8 +1,11 @@
-// The kerno-lum command line: convert, show and copy-list over the portable core.
+// The kerno-lum command line: convert, show, copy-list and check over the portable core.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "project/sink.h"
 
 namespace kerno {
 
@@ -14,8 +17,14 @@ struct CliEnv {
 };
 
 // Runs one command. args are UTF-8 and exclude the program name. Standard output and
-// error are returned in out and err (UTF-8); the result is the exit status:
-// 0 success, 1 refused project, failed write or a check that found an error, 2 usage error.
-int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::string& out, std::string& err);
+// error go to out and err (UTF-8) as they are made; out is flushed before the return, and a
+// failed write to it is reported on err ("kerno-lum: write error: REASON", status 1). The
+// result is the exit status: 0 success, 1 refused project, failed write or a check that
+// found an error, 2 usage error.
+int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, Sink& out, Sink& err);
+
+// A destination for a sink: the stream, flushed after every piece so that each failure
+// (a full disk, a closed pipe) shows at the write that met it.
+Sink::Drain stream_drain(std::FILE* stream);
 
 }  // namespace kerno

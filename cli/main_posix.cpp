@@ -25,9 +25,6 @@ int main(int argc, char** argv) {
     kerno::CliEnv env;
     env.program_folder = program_folder();
     env.codepage = kerno::system_codepage();
-    std::string out, err;
-    const int status = kerno::run_kerno_lum(args, env, out, err);
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fwrite(err.data(), 1, err.size(), stderr);
-    return status;
+    kerno::Sink out(kerno::stream_drain(stdout)), err(kerno::stream_drain(stderr));
+    return kerno::run_kerno_lum(args, env, out, err);
 }

@@ -32,12 +32,9 @@ int wmain(int argc, wchar_t** argv) {
     env.codepage = kerno::system_codepage();
     env.program_folder = program_folder();
     env.default_apk_folder = kerno::ansi_to_utf8(kerno::read_apk_folder(), env.codepage);
-    std::string out, err;
-    const int status = kerno::run_kerno_lum(args, env, out, err);
     // Binary mode: the script's CR LF must not become CR CR LF.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fwrite(err.data(), 1, err.size(), stderr);
-    return status;
+    kerno::Sink out(kerno::stream_drain(stdout)), err(kerno::stream_drain(stderr));
+    return kerno::run_kerno_lum(args, env, out, err);
 }

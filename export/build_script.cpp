@@ -1,6 +1,7 @@
 // Generates the build script and the resource copy list from a project record.
 #include "export/build_script.h"
 
+#include <array>
 #include <cstdint>
 
 #include "project/text.h"
@@ -25,11 +26,12 @@ bool ends_with_nocase(std::string_view s, std::string_view lower_tail) {
     return true;
 }
 
-// Builds the script line by line. Literal parts are ASCII and go in as they are;
-// values are converted to UTF-8 and escaped.
+// Writes the script line by line into a sink. Literal parts are ASCII and go in as they
+// are; values are converted to UTF-8 and escaped.
 struct Writer {
-    std::string out;
-    unsigned codepage;
+    Sink& out;
+    const AnsiDecoder& decoder;
+    std::string scratch;
 
     Writer& lit(std::string_view s) {
         out.append(s);
@@ -40,36 +42,28 @@ struct Writer {
     Writer& text(std::string_view ansi) { return value(ansi, false); }
     // A value that is UTF-8 already.
     Writer& utf8_attr(std::string_view utf8) {
-        append_escaped(out, utf8, true);
+        append_escaped(out.buffer(), utf8, true);
+        out.spill();
         return *this;
     }
     Writer& value(std::string_view ansi, bool attribute) {
-        if (!append_escaped_ascii(out, ansi, attribute))
-            append_escaped(out, ansi_to_utf8(ansi, codepage), attribute);
+        append_escaped(out.buffer(), ansi, attribute, decoder, scratch);
+        out.spill();
         return *this;
     }
-    // The asset path of an ANSI path: every "lum-quill" replaced by the app folder.
-    Writer& asset_attr(std::string_view ansi, std::string_view app_folder) {
+    // The asset path of an ANSI path: every "lum-quill" replaced by the app folder, given
+    // here as it goes into an attribute (converted and escaped).
+    Writer& asset_attr(std::string_view ansi, std::string_view app_folder_attr) {
         for (std::size_t at = ansi.find(BASE_FOLDER); at != std::string_view::npos; at = ansi.find(BASE_FOLDER)) {
-            attr(ansi.substr(0, at)).attr(app_folder);
+            attr(ansi.substr(0, at)).lit(app_folder_attr);
             ansi.remove_prefix(at + BASE_FOLDER.size());
         }
         return attr(ansi);
     }
     // A whole line: n TABs, the text, CR LF.
-    Writer& line(int tabs, std::string_view s = {}) {
-        out.append(static_cast<std::size_t>(tabs), '\t');
-        out.append(s);
-        return end();
-    }
-    Writer& tabs(int n) {
-        out.append(static_cast<std::size_t>(n), '\t');
-        return *this;
-    }
-    Writer& end() {
-        out.append("\r\n");
-        return *this;
-    }
+    Writer& line(int tabs, std::string_view s = {}) { return this->tabs(tabs).lit(s).end(); }
+    Writer& tabs(int n) { return lit(std::string_view("\t\t\t\t", static_cast<std::size_t>(n))); }
+    Writer& end() { return lit("\r\n"); }
 };
 
 std::string_view file_name_of(std::string_view path) {
@@ -85,74 +79,113 @@ std::string_view font_type_code(std::int32_t type) { return type == 1 ? "MS" : t
 
 }  // namespace
 
-bool append_escaped_ascii(std::string& out, std::string_view text, bool attribute) {
-    // One pass: plain runs are copied in one piece; a byte above 0x7F stops the scan so
-    // the caller can convert the text first.
-    const std::size_t start = out.size();
-    const char* run = text.data();
-    const char* end = text.data() + text.size();
-    for (const char* c = run; c != end; ++c) {
+namespace {
+
+// Which bytes stop the escaping scan: per kind of value, and bytes above 0x7F when they
+// are converted in the same pass.
+enum : unsigned char { STOP_IN_ATTRIBUTE = 1, STOP_IN_TEXT = 2, STOP_UPPER = 4 };
+constexpr std::array<unsigned char, 256> stop_table = [] {
+    std::array<unsigned char, 256> t{};
+    t['&'] = t['<'] = STOP_IN_ATTRIBUTE | STOP_IN_TEXT;
+    t['"'] = STOP_IN_ATTRIBUTE;
+    t['>'] = STOP_IN_TEXT;
+    for (int b = 0x80; b < 256; ++b) t[b] = STOP_UPPER;
+    return t;
+}();
+
+// One pass: the runs between the bytes that need work are copied in one piece. With a
+// table, bytes above 0x7F become their UTF-8; without, the text is UTF-8 already.
+void escape(std::string& out, std::string_view text, bool attribute, const AnsiDecoder* table) {
+    const unsigned char stop = (attribute ? STOP_IN_ATTRIBUTE : STOP_IN_TEXT) | (table ? STOP_UPPER : 0);
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* run = begin;
+    for (const char* c = begin; c != end; ++c) {
         const auto b = static_cast<unsigned char>(*c);
-        if (b >= 0x80) {
-            out.resize(start);
-            return false;
-        }
-        if (b != '&' && b != '<' && !(b == '"' && attribute)) continue;
+        if (!(stop_table[b] & stop)) continue;
         out.append(run, static_cast<std::size_t>(c - run));
-        out.append(b == '&' ? "&amp;" : b == '<' ? "&lt;" : "&quot;");
         run = c + 1;
+        if (b >= 0x80) {
+            const AnsiDecoder::Bytes& u = table->upper[b - 0x80];
+            out.append(u.utf8, u.size);
+        } else if (b == '&') {
+            out.append("&amp;");
+        } else if (b == '<') {
+            out.append("&lt;");
+        } else if (b == '"') {
+            out.append("&quot;");
+        } else if (c - begin >= 2 && c[-1] == ']' && c[-2] == ']') {
+            out.append("&gt;");  // table bytes are never ASCII, so "]]" in the input is "]]" out
+        } else {
+            run = c;  // a plain ">"
+        }
     }
     out.append(run, static_cast<std::size_t>(end - run));
-    return true;
 }
 
-void append_escaped(std::string& out, std::string_view text, bool attribute) {
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        std::string_view entity;
-        if (c == '&') entity = "&amp;";
-        else if (c == '<') entity = "&lt;";
-        else if (c == '"' && attribute) entity = "&quot;";
-        else continue;
-        out.append(text, from, i - from);
-        out.append(entity);
-        from = i + 1;
+}  // namespace
+
+void append_escaped(std::string& out, std::string_view utf8, bool attribute) { escape(out, utf8, attribute, nullptr); }
+
+void append_escaped(std::string& out, std::string_view ansi, bool attribute, const AnsiDecoder& decoder,
+                    std::string& scratch) {
+    if (decoder.mode == AnsiDecoder::Mode::table) {
+        escape(out, ansi, attribute, &decoder);
+        return;
     }
-    out.append(text, from);
+    scratch.clear();
+    append_utf8(scratch, ansi, decoder);
+    escape(out, scratch, attribute, nullptr);
+}
+
+void for_each_load_item(const Project& p, const std::function<void(std::string_view)>& item) {
+    const std::string app_folder = get_text(p, Field::app_folder);
+    const std::string app_folder_slash = app_folder + "/";
+    std::string x, y;  // reused for every entry
+    for (std::string_view entry : p.resources) {
+        if (!resource_is_selected(entry)) continue;
+        replace_text_into(x, resource_path(entry), "lum-quill/", "");
+        // With an empty app folder there is nothing of it to remove (not every "/").
+        if (!app_folder.empty()) {
+            replace_text_into(y, x, app_folder_slash, "");
+            x.swap(y);
+        }
+        const bool database = ends_with_nocase(entry, ".db");
+        const std::string_view folder = database ? "databases/" : "data/";
+        if (x.compare(0, folder.size(), folder) == 0) {
+            replace_text_into(y, x, folder, "");
+        } else {
+            y.assign("../");
+            y.append(x);
+        }
+        item(y);
+    }
 }
 
 std::vector<std::string> load_items(const Project& p) {
-    const std::string app_folder = get_text(p, Field::app_folder);
-    const std::string app_folder_slash = app_folder + "/";
     std::vector<std::string> items;
-    for (const std::string& entry : p.resources) {
-        if (!resource_is_selected(entry)) continue;
-        std::string x = replace_text(resource_path(entry), "lum-quill/", "");
-        // With an empty app folder there is nothing of it to remove (not every "/").
-        if (!app_folder.empty()) x = replace_text(x, app_folder_slash, "");
-        const bool database = ends_with_nocase(entry, ".db");
-        const std::string_view folder = database ? "databases/" : "data/";
-        if (x.compare(0, folder.size(), folder) == 0) x = replace_text(x, folder, "");
-        else x = "../" + x;
-        items.push_back(std::move(x));
-    }
+    for_each_load_item(p, [&](std::string_view x) { items.emplace_back(x); });
     return items;
 }
 
 std::string build_script(const Project& p, const ScriptContext& ctx) {
+    Sink out;
+    write_build_script(out, p, ctx);
+    return out.text();
+}
+
+void write_build_script(Sink& out, const Project& p, const ScriptContext& ctx) {
     const auto T = [&](Field f) { return get_text(p, f); };
     const auto I = [&](Field f) { return get_int(p, f); };
+    const AnsiDecoder decoder = make_ansi_decoder(ctx.codepage);
+    Writer w{out, decoder, {}};
     const std::string app_folder = T(Field::app_folder);
+    std::string app_folder_attr;
+    append_escaped(app_folder_attr, app_folder, true, decoder, w.scratch);
     const std::string main_program = T(Field::main_program);
     const std::string package_name = T(Field::package_name);
     const bool advanced = I(Field::advanced) != 0;
     const bool encrypt = I(Field::encrypt_program) != 0;
-
-    std::size_t resource_bytes = 0;
-    for (const std::string& e : p.resources) resource_bytes += e.size();
-    Writer w{{}, ctx.codepage};
-    w.out.reserve(6000 + 3 * resource_bytes + p.resources.size() * 60);
 
     w.line(0, R"(<?xml version="1.0" encoding="utf-8"?>)").line(0);
     w.lit(R"(<set_local_folder path=")").utf8_attr(ctx.apk_folder).lit(R"(" />)").end().line(0);
@@ -161,17 +194,17 @@ std::string build_script(const Project& p, const ScriptContext& ctx) {
 
     w.line(1, "<!-- Copy program source (main .bas + include files) and resources -->");
     w.tabs(1).lit(R"(<copy_file source=")").attr(main_program).lit(R"(" target="assets/)")
-        .asset_attr(main_program, app_folder).lit(R"(" />)").end();
+        .asset_attr(main_program, app_folder_attr).lit(R"(" />)").end();
     if (encrypt)
-        w.tabs(1).lit(R"(<encrypt_file source="assets/)").asset_attr(main_program, app_folder).lit(R"(" password=")")
+        w.tabs(1).lit(R"(<encrypt_file source="assets/)").asset_attr(main_program, app_folder_attr).lit(R"(" password=")")
             .attr(package_name).lit(R"(" />)").end();
-    for (const std::string& entry : p.resources) {
+    for (std::string_view entry : p.resources) {
         if (resource_is_folder(entry)) continue;
         const std::string_view path = resource_path(entry);
-        w.tabs(1).lit(R"(<copy_file source=")").attr(path).lit(R"(" target="assets/)").asset_attr(path, app_folder)
+        w.tabs(1).lit(R"(<copy_file source=")").attr(path).lit(R"(" target="assets/)").asset_attr(path, app_folder_attr)
             .lit(R"(" />)").end();
         if (encrypt && path.find("/source/") != std::string_view::npos)
-            w.tabs(1).lit(R"(<encrypt_file source="assets/)").asset_attr(path, app_folder).lit(R"(" password=")")
+            w.tabs(1).lit(R"(<encrypt_file source="assets/)").asset_attr(path, app_folder_attr).lit(R"(" password=")")
                 .attr(package_name).lit(R"(" />)").end();
     }
     w.line(0);
@@ -224,9 +257,12 @@ std::string build_script(const Project& p, const ScriptContext& ctx) {
         w.line(1, "</modify_xml_values>");
         w.line(1, R"(<modify_xml_values type="array">)");
         w.line(2, R"(<set_xml_value name="load_file_names">)");
-        const std::vector<std::string> items = load_items(p);
-        for (const std::string& item : items) w.tabs(3).lit("<item>").text(item).lit("</item>").end();
-        if (!items.empty()) w.line(0);
+        bool any_item = false;
+        for_each_load_item(p, [&](std::string_view item) {
+            w.tabs(3).lit("<item>").text(item).lit("</item>").end();
+            any_item = true;
+        });
+        if (any_item) w.line(0);
         w.line(2, "</set_xml_value>");
         w.line(2, R"(<set_xml_value name="loading_msg">  <!-- leave empty if you want no progress popup -->)");
         if (I(Field::progress_display) != 0) w.tabs(3).lit("<item>").text(T(Field::progress_message)).lit("</item>").end();
@@ -288,19 +324,25 @@ std::string build_script(const Project& p, const ScriptContext& ctx) {
         w.line(0);
     }
     w.line(0, "</use_base_apk>");
-    return std::move(w.out);
+}
+
+void write_resource_copy_list(Sink& out, const Project& p, unsigned codepage) {
+    const AnsiDecoder decoder = make_ansi_decoder(codepage);
+    Writer w{out, decoder, {}};
+    std::string app_folder_attr;
+    append_escaped(app_folder_attr, get_text(p, Field::app_folder), true, decoder, w.scratch);
+    for (std::string_view entry : p.resources) {
+        if (resource_is_folder(entry)) continue;
+        const std::string_view path = resource_path(entry);
+        w.lit(R"(<copy_file source=")").attr(path).lit(R"(" target="assets/)").lit(app_folder_attr).lit("/data")
+            .lit(ends_with(path, ".db") ? "bases" : "").lit(R"(" />)").end();
+    }
 }
 
 std::string resource_copy_list(const Project& p, unsigned codepage) {
-    const std::string app_folder = get_text(p, Field::app_folder);
-    Writer w{{}, codepage};
-    for (const std::string& entry : p.resources) {
-        if (resource_is_folder(entry)) continue;
-        const std::string_view path = resource_path(entry);
-        w.lit(R"(<copy_file source=")").attr(path).lit(R"(" target="assets/)").attr(app_folder).lit("/data")
-            .lit(ends_with(path, ".db") ? "bases" : "").lit(R"(" />)").end();
-    }
-    return std::move(w.out);
+    Sink out;
+    write_resource_copy_list(out, p, codepage);
+    return out.text();
 }
 
 std::string_view splash_extension(std::string_view image) {

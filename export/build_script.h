@@ -1,12 +1,15 @@
 // The build script for the plexapk build tool, the resource copy list, and their paths.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "project/project.h"
+#include "project/sink.h"
+#include "project/text.h"
 
 namespace kerno {
 
@@ -21,12 +24,17 @@ struct ScriptContext {
 
 // The paths of the load item lines: one per resource selected for the SD card, folders
 // included, relative to the app's data or databases folder. Raw ANSI, not escaped.
+// for_each_load_item hands them over one at a time (each valid during its call).
+void for_each_load_item(const Project& p, const std::function<void(std::string_view)>& item);
 std::vector<std::string> load_items(const Project& p);
 
-// The whole build script, UTF-8, CR LF lines, inserted values XML-escaped.
+// The whole build script, UTF-8, CR LF lines, inserted values XML-escaped; written into a
+// sink as it is made, or returned whole.
+void write_build_script(Sink& out, const Project& p, const ScriptContext& ctx);
 std::string build_script(const Project& p, const ScriptContext& ctx);
 
 // One copy_file line (CR LF) per resource file, targets the app's data or databases folder.
+void write_resource_copy_list(Sink& out, const Project& p, unsigned codepage);
 std::string resource_copy_list(const Project& p, unsigned codepage);
 
 // The extension the splash image's copy gets: its last three characters (the extension
@@ -37,9 +45,12 @@ std::string_view splash_extension(std::string_view image);
 // followed by "xml". Given the file the reader opened, it never names that file.
 std::string build_script_path(std::string_view project_file);
 
-// XML escaping of an inserted value: & and < always, " in attribute values too.
-void append_escaped(std::string& out, std::string_view text, bool attribute);
-// The same for text known to be ASCII; returns false (appending nothing) when it is not.
-bool append_escaped_ascii(std::string& out, std::string_view text, bool attribute);
+// XML escaping of an inserted UTF-8 value: & and < always, " in attribute values, and in
+// element text the > of "]]>" (which would end a CDATA section that was never opened).
+void append_escaped(std::string& out, std::string_view utf8, bool attribute);
+// The same for a value of the decoder's code page, converted to UTF-8 in the same pass
+// where the decoder has a table; scratch is working space, kept to be reused.
+void append_escaped(std::string& out, std::string_view ansi, bool attribute, const AnsiDecoder& decoder,
+                    std::string& scratch);
 
 }  // namespace kerno

@@ -6,9 +6,17 @@ namespace kerno {
 std::string_view bool_text(std::int32_t flag) { return flag != 0 ? "true" : "false"; }
 
 std::string replace_text(std::string_view text, std::string_view old, std::string_view replacement) {
-    if (old.empty() || old.size() > text.size()) return std::string(text);
     std::string out;
-    out.reserve(text.size());
+    replace_text_into(out, text, old, replacement);
+    return out;
+}
+
+void replace_text_into(std::string& out, std::string_view text, std::string_view old, std::string_view replacement) {
+    out.clear();
+    if (old.empty() || old.size() > text.size()) {
+        out.append(text);
+        return;
+    }
     std::size_t from = 0;
     for (std::size_t at = text.find(old); at != std::string_view::npos; at = text.find(old, from)) {
         out.append(text, from, at - from);
@@ -16,7 +24,6 @@ std::string replace_text(std::string_view text, std::string_view old, std::strin
         from = at + old.size();
     }
     out.append(text, from);
-    return out;
 }
 
 std::string upper_ascii(std::string text) {

@@ -12,6 +12,8 @@ std::string_view bool_text(std::int32_t flag);
 // Every non-overlapping occurrence of old, found from the left, replaced by replacement.
 // An empty old leaves text unchanged.
 std::string replace_text(std::string_view text, std::string_view old, std::string_view replacement);
+// The same into out (replacing its content), for loops that reuse one string.
+void replace_text_into(std::string& out, std::string_view text, std::string_view old, std::string_view replacement);
 
 // ASCII letters in upper or lower case; other bytes (ANSI letters included) unchanged.
 std::string upper_ascii(std::string text);

@@ -44,18 +44,20 @@ std::string quoted(std::string_view utf8) {
 struct Checker {
     const Project& p;
     const CheckContext& ctx;
-    std::vector<Finding> findings;
+    const std::function<void(const Finding&)>& report;
+    AnsiDecoder decoder;
+    std::string converted;  // reused for every resource
 
     std::string utf8(Field f) const { return ansi_to_utf8(get_text(p, f), ctx.codepage); }
 
-    void add(Level level, std::string field, std::string message) {
-        findings.push_back({level, std::move(field), std::move(message)});
-    }
+    void add(Level level, std::string field, std::string message) { report({level, std::move(field), std::move(message)}); }
     void add(Level level, Field f, std::string message) { add(level, std::string(field_info(f).name), std::move(message)); }
 
     // The source resolved as the build tool resolves it, when that is not a file.
-    std::optional<std::string> missing(std::string_view ansi_path) const {
-        std::string path = source_path(ctx.apk_folder, ansi_to_utf8(ansi_path, ctx.codepage));
+    std::optional<std::string> missing(std::string_view ansi_path) {
+        converted.clear();
+        append_utf8(converted, ansi_path, decoder);
+        std::string path = source_path(ctx.apk_folder, converted);
         if (ctx.is_file(path)) return std::nullopt;
         return path;
     }
@@ -125,7 +127,13 @@ bool valid_version_code(std::string_view code) {
 std::string_view level_name(Level level) { return level == Level::error ? "error" : "warning"; }
 
 std::vector<Finding> check_project(const Project& p, const CheckContext& ctx) {
-    Checker c{p, ctx, {}};
+    std::vector<Finding> findings;
+    check_project(p, ctx, [&](const Finding& f) { findings.push_back(f); });
+    return findings;
+}
+
+void check_project(const Project& p, const CheckContext& ctx, const std::function<void(const Finding&)>& report) {
+    Checker c{p, ctx, report, make_ansi_decoder(ctx.codepage), {}};
     const auto T = [&](Field f) { return get_text(p, f); };
     const bool advanced = get_int(p, Field::advanced) != 0;
 
@@ -170,13 +178,13 @@ std::vector<Finding> check_project(const Project& p, const CheckContext& ctx) {
         c.listed(Field::screen_orientation, orientation_names.size());
     }
 
-    for (std::size_t i = 0; i < p.resources.size(); ++i) {
-        const std::string& entry = p.resources[i];
+    std::size_t i = 0;
+    for (std::string_view entry : p.resources) {
+        ++i;
         if (resource_is_folder(entry)) continue;
         if (const auto path = c.missing(resource_path(entry)))
-            c.add(Level::error, "resources[" + std::to_string(i + 1) + "]", "file not found: " + *path);
+            c.add(Level::error, "resources[" + std::to_string(i) + "]", "file not found: " + *path);
     }
-    return std::move(c.findings);
 }
 
 }  // namespace kerno

@@ -28,7 +28,9 @@ struct CheckContext {
 };
 
 // The findings for a record as the build script sees it (display defaults applied), in
-// field order, resources last.
+// field order, resources last: each handed to report as it is found (the record is walked
+// once and nothing of it is copied), or all of them returned.
+void check_project(const Project& p, const CheckContext& ctx, const std::function<void(const Finding&)>& report);
 std::vector<Finding> check_project(const Project& p, const CheckContext& ctx);
 
 // The path the build tool copies a source from: an absolute path as it is, otherwise the

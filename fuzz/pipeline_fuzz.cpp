@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kerno::load_items(p);
 
     std::size_t files = 0;
-    for (const std::string& e : p.resources) files += kerno::resource_is_folder(e) ? 0 : 1;
+    for (std::string_view e : p.resources) files += kerno::resource_is_folder(e) ? 0 : 1;
     const std::string copy_list = kerno::resource_copy_list(p, cp);
     require(valid_utf8(copy_list));
     require(count(copy_list, "<copy_file ") == files);

@@ -46,25 +46,35 @@ bool too_short(std::size_t size, std::uint64_t needed, std::string* reason) {
     return true;
 }
 
-// Reads count resource entries. An entry whose length word is cut off by the end of the
-// data stays empty, and so does every entry behind it; an entry whose text is cut off
-// holds the bytes that are there.
-void read_resources(ByteReader& in, std::size_t count, std::vector<std::string>& resources) {
-    resources.reserve(count);
-    while (resources.size() < count) {
-        if (in.remaining() < 2) break;
+// Finds the length words of up to count resource entries, leaving in.pos behind the last.
+// The file ending inside a length word (or inside the 32-bit length that follows 65535)
+// ends the list: those bytes are consumed as by any fixed-size read, and that entry and
+// every one behind it stay empty. An entry whose text is cut off holds the bytes there.
+std::vector<std::uint64_t> find_resources(ByteReader& in, std::size_t count) {
+    std::vector<std::uint64_t> starts;
+    // One entry takes two bytes at least, so the file bounds the list's size.
+    starts.reserve(std::min(count, in.remaining() / 2));
+    while (starts.size() < count) {
+        const std::size_t start = in.pos;
+        if (in.remaining() < 2) {
+            in.pos += 2;
+            break;
+        }
         std::uint32_t length = in.data[in.pos] | static_cast<std::uint32_t>(in.data[in.pos + 1]) << 8;
         in.pos += 2;
         if (length == 65535) {
-            if (in.remaining() < 4) break;
+            if (in.remaining() < 4) {
+                in.pos += 4;
+                break;
+            }
             length = in.u32();
         }
+        starts.push_back(start);
         const std::size_t have = std::min<std::size_t>(length, in.remaining());
-        resources.emplace_back(reinterpret_cast<const char*>(in.data + in.pos), have);
         in.pos += have;
         if (have < length) break;
     }
-    resources.resize(count);
+    return starts;
 }
 
 }  // namespace
@@ -81,28 +91,41 @@ std::string lum_file_name(std::string_view path) {
     return name;
 }
 
-bool parse_project(const unsigned char* data, std::size_t size, Project& out, std::string* reason) {
+namespace {
+
+// Parses the file's bytes; a record with resources keeps them (moved into its list).
+bool parse_bytes(std::string&& bytes, Project& out, std::string* reason) {
     reset_project(out);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
     ByteReader in{data, size};
     std::uint64_t needed = 8;
     if (too_short(size, needed, reason)) return false;
     out.file_tag = in.u32();
+    std::vector<std::uint64_t> resource_starts;
     const auto count = static_cast<std::int32_t>(in.u32());
     if (count > 0) {
         needed += static_cast<std::uint64_t>(count);  // one byte per entry at least
         if (too_short(size, needed, reason)) return false;
-        read_resources(in, static_cast<std::size_t>(count), out.resources);
+        resource_starts = find_resources(in, static_cast<std::size_t>(count));
     }
     needed += 1;
     if (too_short(size, needed, reason)) return false;
     out.revision = in.u8();
+    // The list takes over the file's bytes once the settings blocks are read from them.
+    const auto keep_resources = [&] {
+        if (count <= 0) return true;
+        std::string kept = resource_starts.empty() ? std::string() : std::move(bytes);
+        out.resources.adopt(std::move(kept), std::move(resource_starts), static_cast<std::size_t>(count));
+        return true;
+    };
 
     std::size_t main_bytes = 0;
     switch (out.revision) {
         case 3: main_bytes = MAIN_SETTINGS_SIZE; break;
         case 2: main_bytes = MAIN_SETTINGS_SIZE - 4; break;
         case 1: main_bytes = MAIN_SETTINGS_SIZE - 8; break;
-        default: return true;  // an unknown revision holds nothing the reader uses
+        default: return keep_resources();  // an unknown revision holds nothing the reader uses
     }
     needed += main_bytes + CONSOLE_SETTINGS_SIZE;
     if (too_short(size, needed, reason)) return false;
@@ -110,7 +133,13 @@ bool parse_project(const unsigned char* data, std::size_t size, Project& out, st
     if (out.revision <= 2) set_int(out, Field::splash_time_ms, 1500);
     if (out.revision == 1) set_int(out, Field::encrypt_program, 0);
     in.read_fixed(out.console.bytes.data(), CONSOLE_SETTINGS_SIZE);
-    return true;
+    return keep_resources();
+}
+
+}  // namespace
+
+bool parse_project(const unsigned char* data, std::size_t size, Project& out, std::string* reason) {
+    return parse_bytes(std::string(reinterpret_cast<const char*>(data), size), out, reason);
 }
 
 LoadResult load_project(std::string_view path, Project& record) {
@@ -119,8 +148,7 @@ LoadResult load_project(std::string_view path, Project& record) {
     std::string bytes;
     if (!read_file(result.opened_path, bytes, result.reason)) return result;
     Project fresh;
-    if (!parse_project(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), fresh, &result.reason))
-        return result;
+    if (!parse_bytes(std::move(bytes), fresh, &result.reason)) return result;
     record = std::move(fresh);
     result.ok = true;
     return result;

@@ -27,6 +27,63 @@ void write_le32(unsigned char* d, std::int32_t value) {
 
 }  // namespace
 
+ResourceList::ResourceList(std::initializer_list<std::string_view> entries) {
+    for (std::string_view e : entries) push_back(e);
+}
+
+void ResourceList::adopt(std::string bytes, std::vector<std::uint64_t> starts, std::size_t count) {
+    bytes_ = std::move(bytes);
+    starts_ = std::move(starts);
+    count_ = count;
+    appendable_ = false;
+}
+
+std::string_view ResourceList::operator[](std::size_t i) const {
+    if (i >= starts_.size()) return {};
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes_.data());
+    std::size_t pos = static_cast<std::size_t>(starts_[i]);
+    std::uint64_t length = b[pos] | static_cast<std::uint32_t>(b[pos + 1]) << 8;
+    pos += 2;
+    if (length == 65535) {
+        length = static_cast<std::uint32_t>(read_le32(b + pos));
+        pos += 4;
+    }
+    return std::string_view(bytes_).substr(pos, static_cast<std::size_t>(length));
+}
+
+void ResourceList::push_back(std::string_view entry) {
+    if (!appendable_) make_appendable();
+    starts_.push_back(bytes_.size());
+    unsigned char word[6] = {0xFF, 0xFF};
+    std::size_t n = 2;
+    if (entry.size() >= 65535) {
+        write_le32(word + 2, static_cast<std::int32_t>(entry.size()));
+        n = 6;
+    } else {
+        word[0] = static_cast<unsigned char>(entry.size());
+        word[1] = static_cast<unsigned char>(entry.size() >> 8);
+    }
+    bytes_.append(reinterpret_cast<const char*>(word), n);
+    bytes_.append(entry);
+    ++count_;
+}
+
+void ResourceList::make_appendable() {
+    ResourceList copy;
+    copy.reserve(count_);
+    for (std::string_view e : *this) copy.push_back(e);
+    *this = std::move(copy);
+}
+
+void ResourceList::clear() { *this = ResourceList(); }
+
+bool operator==(const ResourceList& a, const ResourceList& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 std::string get_text(const Project& p, Field f) {
     const FieldInfo& info = field_info(f);
     const auto* slot = reinterpret_cast<const char*>(block_bytes(p, info.block) + info.offset);

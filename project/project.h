@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +27,69 @@ struct ConsoleSettings {
 static_assert(sizeof(MainSettings) == MAIN_SETTINGS_SIZE);
 static_assert(sizeof(ConsoleSettings) == CONSOLE_SETTINGS_SIZE);
 
+// The resource entries, entry 1 at [0]. The texts stay in one buffer in the file's own
+// layout (length word, text), and the list holds where each entry starts: a loaded record
+// keeps the file's bytes here, so an entry costs one offset and no string of its own.
+// Entries read as std::string_view, valid until the list changes.
+class ResourceList {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::string_view;
+        const_iterator() = default;
+        const_iterator(const ResourceList* list, std::size_t i) : list_(list), i_(i) {}
+        std::string_view operator*() const { return (*list_)[i_]; }
+        const_iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        const_iterator operator++(int) { return {list_, i_++}; }
+        bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+
+    private:
+        const ResourceList* list_ = nullptr;
+        std::size_t i_ = 0;
+    };
+    using iterator = const_iterator;
+    using value_type = std::string_view;
+
+    ResourceList() = default;
+    ResourceList(std::initializer_list<std::string_view> entries);
+
+    // Takes over a project file's bytes with the positions of its first `stored` entries'
+    // length words (each whole within bytes); the other entries up to count are empty. A
+    // stored entry's text is cut off by the end of bytes.
+    void adopt(std::string bytes, std::vector<std::uint64_t> starts, std::size_t count);
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    std::string_view operator[](std::size_t i) const;
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, count_}; }
+
+    void push_back(std::string_view entry);
+    void reserve(std::size_t n) { starts_.reserve(n); }
+    void clear();
+
+    friend bool operator==(const ResourceList& a, const ResourceList& b);
+
+private:
+    // Rewrites a loaded file's entries into a buffer of their own, so entries can follow.
+    void make_appendable();
+
+    std::string bytes_;
+    std::vector<std::uint64_t> starts_;  // where each stored entry's length word begins
+    std::size_t count_ = 0;              // entries; those past starts_ are empty
+    bool appendable_ = true;             // bytes_ ends with the last entry's whole text
+};
+
 struct Project {
     std::uint32_t file_tag = 0;
-    std::vector<std::string> resources;  // entry 1 is resources[0]
+    ResourceList resources;
     std::uint8_t revision = 0;
     MainSettings main;
     ConsoleSettings console;

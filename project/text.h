@@ -2,6 +2,8 @@
 // the one place that converts text. Portable here, with a Windows and a POSIX half.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,10 +15,31 @@ unsigned system_codepage();
 // True when ansi_to_utf8 can convert text of this code page.
 bool codepage_supported(unsigned codepage);
 
-// Converts single-byte (or, on Windows, double-byte) ANSI text of the code page to UTF-8.
-// Code page 1252 is converted by its own table: its five undefined bytes become the C1
-// controls of the same value, as Windows converts them. Bytes that the code page cannot
-// convert become U+FFFD.
+// Converts single-byte (or double-byte) ANSI text of the code page to UTF-8. Bytes below
+// 0x80 are ASCII in every code page. Code page 1252 is converted by its own table: its five
+// undefined bytes become the C1 controls of the same value, as Windows converts them.
+// Bytes that the code page cannot convert become U+FFFD; text of code page 65001 comes out
+// as well-formed UTF-8.
 std::string ansi_to_utf8(std::string_view text, unsigned codepage);
+
+// A converter for many texts of one code page, made once. A code page of one byte per
+// character converts through a table of its 128 upper bytes taken from the platform's
+// converter (1252 from its own table); UTF-8 is checked; double-byte code pages and those
+// whose characters combine with the marks that follow them go to the platform text by
+// text. Every way gives the bytes ansi_to_utf8 gives.
+struct AnsiDecoder {
+    enum class Mode : unsigned char { table, utf8, platform };
+    struct Bytes {
+        unsigned char size;
+        char utf8[7];
+    };
+    unsigned codepage = 1252;
+    Mode mode = Mode::table;
+    std::array<Bytes, 128> upper{};  // UTF-8 of bytes 0x80 to 0xFF (Mode::table)
+};
+AnsiDecoder make_ansi_decoder(unsigned codepage);
+
+// Appends text converted to UTF-8; ASCII runs are copied in one piece.
+void append_utf8(std::string& out, std::string_view text, const AnsiDecoder& decoder);
 
 }  // namespace kerno

@@ -10,8 +10,11 @@ namespace kerno {
 std::string cp1252_to_utf8(std::string_view text);
 
 // Whether the platform converts this code page, and the conversion itself: bytes that the
-// code page cannot convert become U+FFFD.
+// code page cannot convert become U+FFFD; every character of the text comes out, the last
+// one too.
 bool platform_codepage_supported(unsigned codepage);
 std::string platform_to_utf8(std::string_view text, unsigned codepage);
+// True when the platform's code page has one byte per character (no lead bytes).
+bool platform_single_byte(unsigned codepage);
 
 }  // namespace kerno

@@ -7,21 +7,49 @@
 #include "project/text_platform.h"
 
 namespace kerno {
+namespace {
+
+iconv_t open_codepage(unsigned codepage) {
+    const std::string name = "CP" + std::to_string(codepage);
+    return iconv_open("UTF-8", name.c_str());
+}
+
+const iconv_t NO_CONVERTER = reinterpret_cast<iconv_t>(-1);
+
+}  // namespace
 
 unsigned system_codepage() { return 1252; }
 
 bool platform_codepage_supported(unsigned codepage) {
-    const std::string name = "CP" + std::to_string(codepage);
-    iconv_t cd = iconv_open("UTF-8", name.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv_t cd = open_codepage(codepage);
+    if (cd == NO_CONVERTER) return false;
     iconv_close(cd);
     return true;
 }
 
+bool platform_single_byte(unsigned codepage) {
+    iconv_t cd = open_codepage(codepage);
+    if (cd == NO_CONVERTER) return false;
+    // A lead byte on its own is an incomplete character (EINVAL); in a single-byte code
+    // page every byte is a character or invalid (EILSEQ).
+    bool single = true;
+    for (unsigned b = 0x80; b <= 0xFF && single; ++b) {
+        char in_byte = static_cast<char>(b);
+        char out[16];
+        char* in = &in_byte;
+        char* dst = out;
+        std::size_t in_left = 1, out_left = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &in, &in_left, &dst, &out_left) == static_cast<std::size_t>(-1) && errno == EINVAL)
+            single = false;
+    }
+    iconv_close(cd);
+    return single;
+}
+
 std::string platform_to_utf8(std::string_view text, unsigned codepage) {
-    const std::string name = "CP" + std::to_string(codepage);
-    iconv_t cd = iconv_open("UTF-8", name.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return cp1252_to_utf8(text);
+    iconv_t cd = open_codepage(codepage);
+    if (cd == NO_CONVERTER) return cp1252_to_utf8(text);
     std::string out(text.size() * 4 + 4, '\0');
     char* in = const_cast<char*>(text.data());
     std::size_t in_left = text.size();
@@ -39,6 +67,9 @@ std::string platform_to_utf8(std::string_view text, unsigned codepage) {
         ++in;
         --in_left;
     }
+    // Code pages with combining marks hold the last character back in case a mark follows;
+    // the end of the text lets it out.
+    iconv(cd, nullptr, nullptr, &dst, &out_left);
     iconv_close(cd);
     out.resize(out.size() - out_left);
     return out;

@@ -35,6 +35,11 @@ unsigned system_codepage() { return GetACP(); }
 
 bool platform_codepage_supported(unsigned codepage) { return IsValidCodePage(codepage) != 0; }
 
+bool platform_single_byte(unsigned codepage) {
+    CPINFO info{};
+    return GetCPInfo(codepage, &info) && info.MaxCharSize == 1;
+}
+
 std::string platform_to_utf8(std::string_view text, unsigned codepage) {
     const int n = MultiByteToWideChar(codepage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     if (n <= 0) return std::string(text.size(), '?');

@@ -117,12 +117,12 @@ void show_project(HWND dialog) {
 
 void show_resources(HWND dialog) {
     HWND list = GetDlgItem(dialog, IDC_RESOURCES);
-    const std::vector<std::string>& resources = app::project.resources;
+    const ResourceList& resources = app::project.resources;
     // Filled without drawing each item: a project may list thousands of files.
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     std::size_t bytes = 0;
-    for (const std::string& e : resources) bytes += e.size();
+    for (std::string_view e : resources) bytes += e.size();
     SendMessageA(list, LB_INITSTORAGE, resources.size(), static_cast<LPARAM>(bytes));
     int files = 0, copied = 0;
     LRESULT run_first = -1, run_last = -1;  // a run of consecutive selected items
@@ -132,7 +132,7 @@ void show_resources(HWND dialog) {
         if (run_first >= 0) SendMessageA(list, LB_SELITEMRANGEEX, run_first, run_last);
         run_first = run_last = -1;
     };
-    for (const std::string& e : resources) {
+    for (std::string_view e : resources) {
         if (resource_is_folder(e)) continue;
         ++files;
         const std::string item(resource_path(e));

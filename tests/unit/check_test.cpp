@@ -170,10 +170,15 @@ TEST(Check, SourcePathsResolveAsTheBuildToolDoes) {
 
 namespace {
 
+// Runs kerno-lum; what it writes is appended to out and err.
 int check(std::vector<std::string> args, std::string& out, std::string& err) {
     CliEnv env;
     env.default_apk_folder = "/nonexistent/apk";
-    return run_kerno_lum(args, env, out, err);
+    Sink out_sink, err_sink;
+    const int status = run_kerno_lum(args, env, out_sink, err_sink);
+    out += out_sink.text();
+    err += err_sink.text();
+    return status;
 }
 
 }  // namespace

@@ -23,8 +23,11 @@ CliRun run(std::vector<std::string> args) {
     env.default_apk_folder = "C:\\default apk";
     env.program_folder = "C:\\Program Files\\Kerno\\";
     env.codepage = 1252;
+    Sink out, err;
     CliRun r;
-    r.status = run_kerno_lum(args, env, r.out, r.err);
+    r.status = run_kerno_lum(args, env, out, err);
+    r.out = out.text();
+    r.err = err.text();
     return r;
 }
 

@@ -13,7 +13,7 @@ void put32(std::string& out, std::uint32_t v) {
 
 }  // namespace
 
-void append_entry(std::string& out, const std::string& text) {
+void append_entry(std::string& out, std::string_view text) {
     if (text.size() >= 65535) {
         out += '\xFF';
         out += '\xFF';
@@ -29,7 +29,7 @@ std::string lum_bytes(const Project& p, std::uint8_t revision) {
     std::string out;
     put32(out, p.file_tag);
     put32(out, static_cast<std::uint32_t>(p.resources.size()));
-    for (const std::string& e : p.resources) append_entry(out, e);
+    for (std::string_view e : p.resources) append_entry(out, e);
     out += static_cast<char>(revision);
     const std::size_t main_size = revision == 1 ? MAIN_SETTINGS_SIZE - 8
                                 : revision == 2 ? MAIN_SETTINGS_SIZE - 4

@@ -10,7 +10,7 @@
 namespace kerno::fixture {
 
 // One resource entry as stored: length word (65535 + 32-bit length for long texts), text.
-void append_entry(std::string& out, const std::string& text);
+void append_entry(std::string& out, std::string_view text);
 
 // The project file for a record: header, entries, revision, the revision's share of the
 // main block, the console block.
