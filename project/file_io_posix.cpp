@@ -40,8 +40,9 @@ bool read_file(const std::string& path, std::string& bytes, std::string& reason)
         return false;
     }
     bytes.clear();
-    // The size only sizes the first buffer; the loop reads what is really there.
-    std::size_t capacity = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 4096;
+    // The size only sizes the first buffer (one byte over, so that the read that meets the
+    // end does not double it); the loop reads what is really there.
+    std::size_t capacity = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096;
     bytes.resize(capacity);
     std::size_t used = 0;
     for (;;) {

@@ -39,7 +39,8 @@ bool read_file(const std::string& path, std::string& bytes, std::string& reason)
         return false;
     }
     bytes.clear();
-    bytes.resize(size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 4096);
+    // One byte over the size, so that the read that meets the end does not double the buffer.
+    bytes.resize(size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) + 1 : 4096);
     std::size_t used = 0;
     for (;;) {
         if (used == bytes.size()) bytes.resize(bytes.size() * 2);
