@@ -1,6 +1,8 @@
 // The build script, the resource copy list and the build-script path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "export/build_script.h"
 #include "project/lum_reader.h"
 #include "project/value_lists.h"
@@ -114,6 +116,17 @@ TEST(BuildScript, Lines) {
              set_text(p, Field::progress_message, "\"Wait\" & <see>");
          },
          "\t\t\t<item>\"Wait\" &amp; &lt;see></item>", true},
+        {"the > of ]]> in element text is escaped, no other >",
+         [](Project& p) {
+             set_int(p, Field::progress_display, 1);
+             set_text(p, Field::progress_message, "a]]>b]>c>]] >");
+         },
+         "\t\t\t<item>a]]&gt;b]>c>]] ></item>", true},
+        {"the > of ]]> in a load item is escaped",
+         [](Project& p) { p.resources = {"1lum-quill/data/x]]]>.png"}; },
+         "\t\t\t<item>x]]]&gt;.png</item>", true},
+        {"]]> in an attribute value stays", [](Project& p) { set_text(p, Field::app_name, "x]]>y"); },
+         "\t\t<set_xml_value name=\"app_name\" value=\"x]]>y\" />", true},
         {"ANSI text becomes UTF-8", [](Project& p) { set_text(p, Field::version_name, "\x80 1\xB2"); },
          "\t\t<set_xml_value name=\"version\" value=\"\xE2\x82\xAC 1\xC2\xB2\" />", true},
         {"splash colour in lower case", [](Project& p) { set_text(p, Field::splash_color, "00A0FF"); },
@@ -124,6 +137,43 @@ TEST(BuildScript, Lines) {
         c.edit(p);
         EXPECT_EQ(has_line(script(p), c.line), c.present) << c.what << "\n" << script(p);
     }
+}
+
+TEST(BuildScript, EscapingInOnePassEqualsConvertingThenEscaping) {
+    // With a table the code page is converted while escaping; without one the text is
+    // converted first. Both must give what escaping the converted text gives.
+    const std::string texts[] = {"", "plain", "a&b<c\"d>e]]>f", "\xE9]]>\xC0&\x80<", "]]\xE9>", "\x82\xA0<\xC4", "\xFF"};
+    for (unsigned cp : {1252u, 1251u, 1253u, 932u, 65001u, 1255u}) {
+        const AnsiDecoder decoder = make_ansi_decoder(cp);
+        std::string scratch;
+        for (const std::string& text : texts)
+            for (bool attribute : {true, false}) {
+                std::string one_pass = "x", expected = "x";
+                append_escaped(one_pass, text, attribute, decoder, scratch);
+                append_escaped(expected, ansi_to_utf8(text, cp), attribute);
+                EXPECT_EQ(one_pass, expected) << cp << " " << text << " " << attribute;
+            }
+    }
+}
+
+TEST(BuildScript, WrittenThroughASinkInPieces) {
+    // A script much larger than the sink's buffer arrives in pieces of about its size, and
+    // they add up to the script made in memory.
+    const Project p = fixture::many_resources_project(40000);
+    const ScriptContext ctx{"C:\\apk", names, "C:\\Kerno\\", 1252};
+    std::string joined;
+    std::size_t pieces = 0, largest = 0;
+    Sink out([&](std::string_view bytes, std::string&) {
+        joined.append(bytes);
+        ++pieces;
+        largest = std::max(largest, bytes.size());
+        return true;
+    });
+    write_build_script(out, p, ctx);
+    ASSERT_TRUE(out.flush());
+    EXPECT_EQ(joined, build_script(p, ctx));
+    EXPECT_GT(pieces, 3u);
+    EXPECT_LT(largest, Sink::CAPACITY + 4096);
 }
 
 TEST(BuildScript, ResourcesAndLoadItems) {

@@ -1,6 +1,12 @@
 // kerno-lum: outputs, written files and exit codes.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "cli/kerno_lum.h"
@@ -156,6 +162,64 @@ TEST_F(Cli, ShowAndCopyList) {
     r = run({"show", path("cyr.lum"), "--codepage", "1251"});
     EXPECT_NE(r.out.find("app_name: \xD0\x90\n"), std::string::npos);
 }
+
+TEST_F(Cli, ShowTextWritesControlCharactersAsEscapes) {
+    Project p = minimal_project();
+    set_text(p, Field::app_name, "a\nb\x1B[31m\tc\x7F");
+    set_text(p, Field::package_name, "com.x\npackage_name: forged");
+    p.resources = {std::string("1d\0e\r", 5)};
+    write_file(path("p.lum"), lum_bytes(p));
+    CliRun r = run({"show", path("p.lum")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\napp_name: a\\x0Ab\\x1B[31m\\x09c\\x7F\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\npackage_name: com.x\\x0Apackage_name: forged\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nresources[1]: 1d\\x00e\\x0D\n"), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2 + 33 + 1 + 1) << "one line per field";
+    // JSON stays exact.
+    r = run({"show", path("p.lum"), "--json"});
+    EXPECT_NE(r.out.find("\"app_name\": \"a\\nb\\u001b[31m\\tc\\u007f\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"path\": \"d\\u0000e\\r\""), std::string::npos) << r.out;
+}
+
+TEST_F(Cli, FailedWriteToStandardOutputIsAnError) {
+    write_file(path("p.lum"), lum_bytes(full_project()));
+    const std::vector<std::vector<std::string>> cases = {
+        {"show", path("p.lum")},
+        {"show", path("p.lum"), "--json"},
+        {"copy-list", path("p.lum")},
+        {"check", path("p.lum"), "--apk-folder", dir},
+        {"convert", path("p.lum"), "--output", "-"},
+        {"convert", path("p.lum"), "--output", path("out.xml")},  // the path line
+        {"--help"},
+    };
+    for (const auto& args : cases) {
+        CliEnv env;
+        Sink out([](std::string_view, std::string& reason) {
+            reason = "No space left on device";
+            return false;
+        });
+        Sink err;
+        EXPECT_EQ(run_kerno_lum(args, env, out, err), 1) << args[0];
+        EXPECT_EQ(err.text(), "kerno-lum: write error: No space left on device\n") << args[0];
+    }
+}
+
+#ifndef _WIN32
+TEST_F(Cli, FullDiskAndClosedPipeEndWithStatusOne) {
+    write_file(path("p.lum"), lum_bytes(many_resources_project(20000)));
+    const std::string lum = KERNO_LUM_PATH, project = path("p.lum"), err = path("err.txt");
+    for (const std::string command : {"show", "show --json", "copy-list", "convert --output -"}) {
+        const std::string full = "'" + lum + "' " + command + " '" + project + "' >/dev/full 2>'" + err + "'";
+        const int status = std::system(full.c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 1) << full;
+        EXPECT_EQ(read_file_or_empty(err), "kerno-lum: write error: No space left on device\n") << command;
+        // SIGPIPE ignored: the closed pipe is a failed write, not a success.
+        const std::string pipe = "bash -c \"trap '' PIPE; '" + lum + "' " + command + " '" + project +
+                                 "' 2>/dev/null | head -c 1 >/dev/null; exit \\${PIPESTATUS[0]}\"";
+        EXPECT_EQ(WEXITSTATUS(std::system(pipe.c_str())), 1) << pipe;
+    }
+}
+#endif
 
 TEST(Examples, AreWrittenByTheFixtureBuilder) {
     const std::string folder = std::string(KERNO_SOURCE_DIR) + "/examples/";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "project/project.h"
+#include "project/sink.h"
 #include "project/value_lists.h"
 
 using namespace kerno;
@@ -140,4 +141,57 @@ TEST(Permissions, Captions) {
     for (int i = 0; i < 21; ++i) EXPECT_EQ(permission_caption(names, i), expected[i]) << "box " << i;
     EXPECT_EQ(permission_caption(names, 21), "");
     EXPECT_EQ(permission_caption(names, -1), "");
+}
+
+TEST(Record, ResourceListFromAFileTakesNewEntries) {
+    // A loaded list keeps the file's bytes; the last entry's text may be cut off by the end
+    // and entries past the stored ones are empty. Adding an entry keeps all of that.
+    std::string file = "HEADER..";
+    const std::vector<std::uint64_t> starts = {file.size(), file.size() + 5};
+    file += std::string("\x03\x00" "1ab", 5);
+    file += std::string("\x05\x00" "0c", 4);  // text of 5 bytes, 2 there
+    ResourceList list;
+    list.adopt(file, starts, 4);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list, (ResourceList{"1ab", "0c", "", ""}));
+    list.push_back(std::string(70000, 'x'));
+    list.push_back("1d/");
+    EXPECT_EQ(list, (ResourceList{"1ab", "0c", "", "", std::string(70000, 'x'), "1d/"}));
+    EXPECT_FALSE(list == (ResourceList{"1ab", "0c", "", "", std::string(70000, 'x')}));
+    std::vector<std::string> seen(list.begin(), list.end());
+    EXPECT_EQ(seen.back(), "1d/");
+}
+
+TEST(Sink, DrainsInPiecesAndStopsAtTheFirstFailure) {
+    std::string drained;
+    int calls = 0;
+    bool fail = false;
+    Sink sink([&](std::string_view bytes, std::string& reason) {
+        ++calls;
+        if (fail) {
+            reason = "disk full";
+            return false;
+        }
+        drained.append(bytes);
+        return true;
+    });
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 3000; ++i) sink.append(line);
+    EXPECT_EQ(calls, 2) << "a drain per full buffer";
+    EXPECT_LE(sink.text().size(), Sink::CAPACITY);
+    ASSERT_TRUE(sink.flush());
+    EXPECT_EQ(drained.size(), 3000u * 1000u);
+    fail = true;
+    sink.put('y');
+    EXPECT_FALSE(sink.flush());
+    EXPECT_EQ(sink.reason(), "disk full");
+    for (int i = 0; i < 3000; ++i) sink.append(line);  // dropped: nothing grows, nothing more is tried
+    EXPECT_FALSE(sink.flush());
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(sink.text(), "");
+    // Without a destination everything is kept.
+    Sink kept;
+    for (int i = 0; i < 3000; ++i) kept.append(line);
+    EXPECT_TRUE(kept.flush());
+    EXPECT_EQ(kept.text().size(), 3000u * 1000u);
 }

@@ -140,6 +140,38 @@ TEST(Reader, CutOffDataIsZeroFilledAndEntriesStayEmpty) {
     EXPECT_EQ(p.resources[0], "hello");
 }
 
+TEST(Reader, FileEndingInsideALengthConsumesItsBytes) {
+    // A length word (or the 32-bit length behind 65535) cut off by the end is read as every
+    // fixed-size read is: its bytes are consumed, that entry and all behind it stay empty,
+    // and the revision byte is read past the end as 0.
+    std::string ab;
+    append_entry(ab, "1ab");
+    const struct {
+        const char* what;
+        std::int32_t count;
+        std::string body;
+        std::vector<std::string> entries;
+        int revision;
+    } cases[] = {
+        {"the end right behind an entry", 2, ab, {"1ab", ""}, 0},
+        {"one byte of a length word", 2, ab + "\x07", {"1ab", ""}, 0},
+        {"one byte of a length word, more entries", 3, ab + "\x05", {"1ab", "", ""}, 0},
+        {"65535 and no length", 1, "\xFF\xFF\x05", {""}, 0},
+        {"65535 and two bytes of the length", 1, std::string("\xFF\xFF\x05\x00", 4), {""}, 0},
+        {"65535 and three bytes of the length", 1, std::string("\xFF\xFF\x05\x00\x00", 5), {""}, 0},
+        {"a whole empty entry, then the revision", 2, ab + std::string("\x00\x00\x07", 3), {"1ab", ""}, 7},
+        {"a whole 32-bit length, then the revision", 1, std::string("\xFF\xFF\x00\x00\x00\x00\x07", 7), {""}, 7},
+    };
+    for (const auto& c : cases) {
+        Project p;
+        std::string reason;
+        ASSERT_TRUE(parse(header(c.count) + c.body, p, &reason)) << c.what << ": " << reason;
+        EXPECT_EQ(p.revision, c.revision) << c.what;
+        ASSERT_EQ(p.resources.size(), c.entries.size()) << c.what;
+        for (std::size_t i = 0; i < c.entries.size(); ++i) EXPECT_EQ(p.resources[i], c.entries[i]) << c.what << " " << i;
+    }
+}
+
 TEST(Reader, FileNameRule) {
     EXPECT_EQ(lum_file_name("C:\\p\\demo.lum"), "C:\\p\\demo.lum");
     EXPECT_EQ(lum_file_name("C:\\p\\DEMO.LUM"), "C:\\p\\DEMO.LUM");
