@@ -2,6 +2,7 @@
 // 1,000,000 resources.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -55,12 +56,18 @@ void BM_BuildScript(benchmark::State& state) {
     parse_project(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), p);
     const std::vector<std::string> names = make_permission_names();
     const ScriptContext ctx{"C:\\apk", names, "C:\\Program Files\\Kerno\\", 1252};
+    // Into a sink that drops what it is given, as convert streams into its file.
     std::size_t size = 0;
+    Sink out([&](std::string_view bytes, std::string&) {
+        size += bytes.size();
+        benchmark::DoNotOptimize(bytes.data());
+        return true;
+    });
     for (auto _ : state) {
-        std::string s = build_script(p, ctx);
-        size = s.size();
-        benchmark::DoNotOptimize(s.data());
+        write_build_script(out, p, ctx);
+        out.flush();
     }
+    size /= std::max<std::size_t>(state.iterations(), 1);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -72,10 +79,9 @@ void BM_CheckProject(benchmark::State& state) {
     Project p;
     parse_project(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), p);
     const CheckContext ctx{"C:\\apk", 1252, [](const std::string& path) { return !path.empty(); }};
-    for (auto _ : state) {
-        std::vector<Finding> findings = check_project(p, ctx);
-        benchmark::DoNotOptimize(findings.data());
-    }
+    std::size_t findings = 0;
+    for (auto _ : state) check_project(p, ctx, [&](const Finding&) { ++findings; });
+    benchmark::DoNotOptimize(findings);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
