@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +102,20 @@ TEST_F(FileIo, ReplacingKeepsNoTemporaryFile) {
 }
 
 #ifdef _WIN32
+
+TEST_F(FileIo, ReplacingKeepsTheAttributes) {
+    write_file(path("s.xml"), "old");
+    const std::wstring wide = fs::path(path("s.xml")).wstring();
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    // Wine keeps DOS attributes in extended attributes, which not every file system holds.
+    if (!(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN))
+        GTEST_SKIP() << "the file system keeps no hidden attribute (Wine without extended attributes)";
+    std::string reason;
+    ASSERT_TRUE(write_file_atomic(path("s.xml"), "script", reason)) << reason;
+    EXPECT_EQ(read_file_or_empty(path("s.xml")), "script");
+    EXPECT_TRUE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(names(), std::vector<std::string>{"s.xml"});
+}
 
 TEST_F(FileIo, DeviceIsWrittenDirectlyAndNeverRead) {
     std::string reason;
