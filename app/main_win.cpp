@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/settings_win.h"
-#include "app/window_win.h"
+#include "project/settings_win.h"
+#include "ui/window_win.h"
 #include "preview/previews_win.h"
 #include "project/value_lists.h"
 #include "view/dialogs_win.h"

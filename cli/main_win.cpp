@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_win.h"
+#include "project/settings_win.h"
 #include "cli/kerno_lum.h"
 #include "project/text.h"
 #include "project/text_win.h"

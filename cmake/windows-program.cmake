@@ -2,6 +2,8 @@
 # Win32 sources are picked up by name: *_win.cpp in app/, view/ and preview/.
 file(GLOB KERNO_GUI_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/app/*_win.cpp
+  ${PROJECT_SOURCE_DIR}/ui/*_win.cpp
+  ${PROJECT_SOURCE_DIR}/project/settings_win.cpp
   ${PROJECT_SOURCE_DIR}/view/*_win.cpp
   ${PROJECT_SOURCE_DIR}/preview/*_win.cpp)
 list(REMOVE_ITEM KERNO_GUI_SOURCES ${PROJECT_SOURCE_DIR}/app/main_win.cpp)

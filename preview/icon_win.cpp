@@ -2,10 +2,10 @@
 // built-in icon.
 #include <string>
 
-#include "app/control_ids.h"
-#include "app/settings_win.h"
-#include "app/tooltip_win.h"
-#include "preview/canvas_win.h"
+#include "ui/control_ids.h"
+#include "project/settings_win.h"
+#include "ui/tooltip_win.h"
+#include "ui/canvas_win.h"
 #include "preview/image_win.h"
 #include "preview/previews_win.h"
 

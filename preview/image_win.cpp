@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "preview/canvas_win.h"
+#include "ui/canvas_win.h"
 #include "preview/previews_win.h"
 #include "project/text_win.h"
 

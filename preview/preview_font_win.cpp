@@ -1,7 +1,7 @@
 // The one font that the splash and console previews share, replaced by each new one.
 #include "preview/preview_font_win.h"
 
-#include "preview/canvas_win.h"
+#include "ui/canvas_win.h"
 
 namespace kerno {
 

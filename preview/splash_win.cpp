@@ -2,10 +2,10 @@
 // the summary tooltip.
 #include <string>
 
-#include "app/control_ids.h"
-#include "app/tooltip_win.h"
+#include "ui/control_ids.h"
+#include "ui/tooltip_win.h"
 #include "export/format.h"
-#include "preview/canvas_win.h"
+#include "ui/canvas_win.h"
 #include "preview/image_win.h"
 #include "preview/preview_font_win.h"
 #include "preview/preview_layout.h"

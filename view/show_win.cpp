@@ -6,10 +6,10 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/control_ids.h"
-#include "app/controls.h"
-#include "app/tooltip_win.h"
-#include "app/window_win.h"
+#include "ui/control_ids.h"
+#include "ui/controls.h"
+#include "ui/tooltip_win.h"
+#include "ui/window_win.h"
 #include "project/text.h"
 #include "preview/previews_win.h"
 #include "project/lum_reader.h"

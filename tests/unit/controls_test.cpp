@@ -1,5 +1,5 @@
 // The main window's control table: count, order, ids, geometry, permission boxes, fonts, colours.
-#include "app/controls.h"
+#include "ui/controls.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/control_ids.h"
-#include "preview/canvas_win.h"
+#include "ui/control_ids.h"
+#include "ui/canvas_win.h"
 #include "preview/previews_win.h"
 #include "project/lum_reader.h"
 

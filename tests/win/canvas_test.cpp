@@ -2,8 +2,8 @@
 // text placement, fonts, BMP output, buffered and direct drawing.
 #include <gtest/gtest.h>
 
-#include "app/control_ids.h"
-#include "preview/canvas_win.h"
+#include "ui/control_ids.h"
+#include "ui/canvas_win.h"
 #include "tests/win/preview_support.h"
 
 using namespace kerno;

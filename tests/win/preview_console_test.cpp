@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/control_ids.h"
-#include "preview/canvas_win.h"
+#include "ui/control_ids.h"
+#include "ui/canvas_win.h"
 #include "preview/preview_font_win.h"
 #include "preview/preview_layout.h"
 #include "preview/previews_win.h"

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/control_ids.h"
-#include "preview/canvas_win.h"
+#include "ui/control_ids.h"
+#include "ui/canvas_win.h"
 #include "preview/preview_layout.h"
 #include "preview/previews_win.h"
 #include "tests/unit/fixture.h"

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/control_ids.h"
-#include "app/tooltip_win.h"
-#include "preview/canvas_win.h"
+#include "ui/control_ids.h"
+#include "ui/tooltip_win.h"
+#include "ui/canvas_win.h"
 #include "preview/previews_win.h"
 
 namespace kerno::test {

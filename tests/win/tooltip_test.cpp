@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/control_ids.h"
-#include "app/tooltip_win.h"
-#include "app/window_win.h"
+#include "ui/control_ids.h"
+#include "ui/tooltip_win.h"
+#include "ui/window_win.h"
 #include "project/value_lists.h"
 
 namespace kerno {

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/controls.h"
-#include "app/tooltip_win.h"
-#include "app/window_win.h"
+#include "ui/controls.h"
+#include "ui/tooltip_win.h"
+#include "ui/window_win.h"
 #include "export/build_script.h"
 #include "project/text.h"
-#include "preview/canvas_win.h"
+#include "ui/canvas_win.h"
 #include "project/value_lists.h"
 #include "tests/unit/fixture.h"
 #include "tests/win/preview_support.h"

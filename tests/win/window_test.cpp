@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/controls.h"
-#include "app/window_win.h"
+#include "ui/controls.h"
+#include "ui/window_win.h"
 #include "project/value_lists.h"
 
 namespace kerno {

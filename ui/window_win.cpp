@@ -1,6 +1,6 @@
 // Builds the main window from the control table, paints the labels' colour pairs, and runs
 // the window modally with dialog keyboard handling.
-#include "app/window_win.h"
+#include "ui/window_win.h"
 
 #include <algorithm>
 #include <string>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/controls.h"
-#include "preview/canvas_win.h"
+#include "ui/controls.h"
+#include "ui/canvas_win.h"
 
 namespace kerno {
 

@@ -1,6 +1,6 @@
 // Preview canvases: STATIC controls that paint themselves from a memory bitmap, and the
 // drawing operations that work on the current canvas's bitmap.
-#include "preview/canvas_win.h"
+#include "ui/canvas_win.h"
 
 #include <commctrl.h>
 

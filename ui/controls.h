@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/control_ids.h"
+#include "ui/control_ids.h"
 
 namespace kerno {
 

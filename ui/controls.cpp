@@ -1,5 +1,5 @@
 // Resolves the control table into the 57 controls of the main window, in creation order.
-#include "app/controls.h"
+#include "ui/controls.h"
 
 #include <algorithm>
 
