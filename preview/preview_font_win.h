@@ -3,13 +3,15 @@
 
 #include <windows.h>
 
+#include "ui/canvas_win.h"
+
 namespace kerno {
 
 // The font made last by either preview; nullptr until the first one.
 extern HFONT preview_font;
 
 // Releases preview_font, makes a new one (face, points, regular) and selects it on the
-// current canvas. Returns it.
-HFONT new_preview_font(const char* face, int points);
+// canvas. Returns it.
+HFONT new_preview_font(Canvas& canvas, const char* face, int points);
 
 }  // namespace kerno

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "app/app_state.h"
 #include "project/project.h"
 #include "project/value_lists.h"
 

@@ -3,11 +3,11 @@
 #include "ui/window_win.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
 #include "ui/controls.h"
 #include "ui/canvas_win.h"
 
@@ -37,6 +37,7 @@ struct LabelColours {
 // The one main window's resources; the process has a single main window at a time.
 struct WindowState {
     DLGPROC handler = nullptr;
+    std::span<const std::string> permission_names;
     HFONT default_font = nullptr;
     HFONT bold_font = nullptr;
     HBITMAP button_bitmap = nullptr;
@@ -123,7 +124,7 @@ void build_controls(HWND window) {
     // The dialog's own font is the default one, so WM_GETFONT hands it to later controls.
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(state.default_font), FALSE);
 
-    for (const ControlSpec& c : main_window_controls(app::permission_names)) {
+    for (const ControlSpec& c : main_window_controls(state.permission_names)) {
         HWND control = create_control(window, c);
         if (c.text_colour != DEFAULT_COLOUR || c.back_colour != DEFAULT_COLOUR)
             state.colours.push_back({c.id, c.text_colour, c.back_colour});
@@ -200,12 +201,14 @@ std::vector<WORD> window_template() {
 
 }  // namespace
 
-HWND create_main_window(HWND parent, DLGPROC handler) {
+HWND create_main_window(HWND parent, std::span<const std::string> permission_names, DLGPROC handler,
+                        LPARAM init_param) {
     state = WindowState{};
     state.handler = handler;
+    state.permission_names = permission_names;
     const std::vector<WORD> t = window_template();
     return CreateDialogIndirectParamA(instance(), reinterpret_cast<LPCDLGTEMPLATEA>(t.data()), parent,
-                                      main_window_proc, 0);
+                                      main_window_proc, init_param);
 }
 
 int run_main_window(HWND window) {
@@ -232,8 +235,6 @@ int run_main_window(HWND window) {
     if (owner) EnableWindow(owner, TRUE);
     return 0;
 }
-
-int build_main_window(HWND parent, DLGPROC handler) { return run_main_window(create_main_window(parent, handler)); }
 
 void set_label_colours(HWND window, int id, std::uint32_t text, std::uint32_t back) {
     if (LabelColours* c = find_colours(id)) {

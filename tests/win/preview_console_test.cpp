@@ -48,10 +48,11 @@ bool row_is(const Picture& pic, int y, COLORREF colour) {
 
 // Line height of a console font, measured as the preview measures it.
 int line_height(const PreviewWindow& w, const char* face, int points) {
-    attach(w.window, IDC_CONSOLE_PREVIEW, true);
+    Canvas* canvas = attach(w.window, IDC_CONSOLE_PREVIEW, true);
+    if (!canvas) return 0;
     HFONT f = font_new(face, points);
-    set_font(f);
-    const int height = char_size().cy;
+    set_font(*canvas, f);
+    const int height = char_size(*canvas).cy;
     font_end(f);
     return height;
 }
