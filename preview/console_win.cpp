@@ -4,7 +4,6 @@
 
 #include "export/format.h"
 #include "preview/image_win.h"
-#include "preview/preview_font_win.h"
 #include "preview/preview_layout.h"
 #include "preview/previews_win.h"
 #include "ui/canvas_win.h"
@@ -26,7 +25,7 @@ void draw_console_preview(HWND dialog, const Project& p) {
                colour_to_colorref(get_text(p, Field::console_back_color)));
     clear(c);
     const std::string face(console_font_face(get_int(p, Field::console_font_type)));
-    new_preview_font(c, face.c_str(), console_font_points(get_int(p, Field::console_font_size)));
+    canvas_font(c, face.c_str(), console_font_points(get_int(p, Field::console_font_size)));
     const int line_height = char_size(c).cy;
 
     const COLORREF zone = colour_to_colorref(get_text(p, Field::empty_zone_color));

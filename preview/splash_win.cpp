@@ -4,7 +4,6 @@
 
 #include "export/format.h"
 #include "preview/image_win.h"
-#include "preview/preview_font_win.h"
 #include "preview/preview_layout.h"
 #include "preview/previews_win.h"
 #include "ui/canvas_win.h"
@@ -33,7 +32,7 @@ void draw_progress_box(Canvas& c, const Project& p) {
     box(c, 7, 69, 105, 107, PROGRESS_BOX_GREY, PROGRESS_BOX_GREY);
     render(c, "ICO72", 11, 71, 27, 87);
     set_colors(c, PROGRESS_MESSAGE_BLUE, PROGRESS_BOX_GREY);
-    new_preview_font(c, "Courier New", 7);
+    canvas_font(c, "Courier New", 7);
     const std::string message = get_text(p, Field::progress_message);
     if (!message.empty()) {
         const MessageLines lines = wrap_progress_message(message, text_width);
@@ -53,7 +52,7 @@ void draw_progress_box(Canvas& c, const Project& p) {
 }
 
 void draw_timer(Canvas& c, const Project& p, COLORREF splash_colour) {
-    new_preview_font(c, "Courier New", 9);
+    canvas_font(c, "Courier New", 9);
     const std::string t = timer_text(get_int(p, Field::splash_time_ms));
     const SIZE size = text_size(c, t);
     const int cx = (SPLASH_WIDTH - size.cx) / 2;

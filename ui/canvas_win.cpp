@@ -18,7 +18,8 @@ struct Canvas {
     HBITMAP bitmap = nullptr;        // 32-bit top-down DIB section of the client size
     HGDIOBJ old_bitmap = nullptr;
     HGDIOBJ old_font = nullptr;      // the DC's own font, put back when a font is released
-    HFONT font = nullptr;
+    HFONT font = nullptr;            // the font selected last
+    HFONT own_font = nullptr;        // the font made by canvas_font, deleted with the canvas
     int width = 0, height = 0;
     COLORREF foreground = 0, background = 0;
     int x = 0, y = 0;
@@ -38,6 +39,7 @@ void free_canvas(Canvas* c) {
     std::erase(canvases, c);
     SelectObject(c->dc, c->old_bitmap);
     SelectObject(c->dc, c->old_font);
+    if (c->own_font) DeleteObject(c->own_font);
     DeleteObject(c->bitmap);
     DeleteDC(c->dc);
     delete c;
@@ -201,6 +203,14 @@ void set_font(Canvas& c, HFONT font) {
     if (!font) return;
     SelectObject(c.dc, font);
     c.font = font;
+}
+
+HFONT canvas_font(Canvas& c, const char* face, int points) {
+    HFONT font = font_new(face, points);
+    set_font(c, font);
+    if (c.own_font) DeleteObject(c.own_font);  // no longer selected
+    c.own_font = font;
+    return font;
 }
 
 SIZE text_size(Canvas& c, const std::string& text) {

@@ -32,6 +32,9 @@ void render(Canvas& c, const char* resource, int x1, int y1, int x2, int y2);
 HFONT font_new(const char* face, int points);
 void font_end(HFONT font);
 void set_font(Canvas& c, HFONT font);
+// Makes a font (face, points, regular) and selects it on the canvas, which owns it: it is
+// deleted when the canvas makes its next font or goes. Returns it.
+HFONT canvas_font(Canvas& c, const char* face, int points);
 SIZE text_size(Canvas& c, const std::string& text);
 SIZE char_size(Canvas& c);  // cx: average character width, cy: line height (height + external leading)
 void set_pos(Canvas& c, int x, int y);

@@ -6,7 +6,6 @@
 
 #include "ui/control_ids.h"
 #include "ui/canvas_win.h"
-#include "preview/preview_font_win.h"
 #include "preview/preview_layout.h"
 #include "preview/previews_win.h"
 #include "tests/unit/fixture.h"
@@ -149,7 +148,10 @@ TEST_F(ConsolePreview, FontFaceAndSize) {
         const Picture pic = draw(w, p);
         // The font asked for (what the system puts in its place differs between systems).
         LOGFONTA lf;
-        ASSERT_EQ(GetObjectA(preview_font, sizeof lf, &lf), static_cast<int>(sizeof lf));
+        const Canvas* canvas = attach(w.window, IDC_CONSOLE_PREVIEW, true);
+        ASSERT_TRUE(canvas);
+        HGDIOBJ font = GetCurrentObject(get_dc(*canvas), OBJ_FONT);
+        ASSERT_EQ(GetObjectA(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
         EXPECT_STREQ(lf.lfFaceName, c.face);
         EXPECT_EQ(lf.lfHeight, -MulDiv(c.points, dpi, 72));
         expect_layout(pic, line_height(w, c.face, c.points), true);
