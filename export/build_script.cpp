@@ -4,8 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "project/text.h"
 #include "export/format.h"
+#include "project/ascii.h"
+#include "project/text.h"
 
 namespace kerno {
 namespace {
@@ -14,16 +15,6 @@ constexpr std::string_view BASE_FOLDER = "lum-quill";
 
 bool ends_with(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
-bool ends_with_nocase(std::string_view s, std::string_view lower_tail) {
-    if (s.size() < lower_tail.size()) return false;
-    s = s.substr(s.size() - lower_tail.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = (s[i] >= 'A' && s[i] <= 'Z') ? static_cast<char>(s[i] - 'A' + 'a') : s[i];
-        if (c != lower_tail[i]) return false;
-    }
-    return true;
 }
 
 // Writes the script line by line into a sink. Literal parts are ASCII and go in as they
@@ -335,6 +326,7 @@ void write_resource_copy_list(Sink& out, const Project& p, unsigned codepage) {
         if (resource_is_folder(entry)) continue;
         const std::string_view path = resource_path(entry);
         w.lit(R"(<copy_file source=")").attr(path).lit(R"(" target="assets/)").lit(app_folder_attr).lit("/data")
+            // Only a lower-case ".db" here, any case in load_items: kept on purpose, scripts rely on both.
             .lit(ends_with(path, ".db") ? "bases" : "").lit(R"(" />)").end();
     }
 }
