@@ -60,9 +60,9 @@ public:
     ResourceList() = default;
     ResourceList(std::initializer_list<std::string_view> entries);
 
-    // Takes over a project file's bytes with the positions of its first `stored` entries'
-    // length words (each whole within bytes); the other entries up to count are empty. A
-    // stored entry's text is cut off by the end of bytes.
+    // Takes over a project file's bytes with where the length words of its first
+    // starts.size() entries begin (each word whole within bytes); the other entries up to
+    // count are empty. An entry's text is cut off by the end of bytes.
     void adopt(std::string bytes, std::vector<std::uint64_t> starts, std::size_t count);
 
     std::size_t size() const { return count_; }
