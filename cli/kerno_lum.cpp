@@ -233,6 +233,9 @@ int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::
         program_folder += '\\';
     const std::vector<std::string> names = make_permission_names();
     const ScriptContext ctx{apk_folder, names, program_folder, cp};
+    report_xml_controls(project, cp, [&](std::string_view field, std::string_view message) {
+        err.append("kerno-lum: warning: ").append(field).append(": ").append(message).append("\n");
+    });
     const std::string script = build_script(project, ctx);
     if (o.has_output && o.output == "-") {
         out += script;

@@ -126,6 +126,35 @@ TEST_F(Cli, UsageErrors) {
     EXPECT_EQ(r.out, "kerno-lum 0.6\n");
 }
 
+TEST_F(Cli, ConvertWarnsOfControlCharactersAndStillWrites) {
+    Project p = full_project();
+    set_text(p, Field::app_name, "Space\x01Trader");
+    set_text(p, Field::input_prompt, "\x1B[1mOrder?\x02");
+    p.resources[1] = "0lum-quill/data/\x7F\x1F.mp3";
+    write_file(path("p.lum"), lum_bytes(p));
+    const std::string warnings =
+        "kerno-lum: warning: app_name: control character U+0001 cannot be written in XML\n"
+        "kerno-lum: warning: input_prompt: control character U+001B cannot be written in XML\n"
+        "kerno-lum: warning: resources[2]: control character U+001F cannot be written in XML\n";
+    CliRun r = run({"convert", path("p.lum")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, path("p.xml") + "\n");
+    EXPECT_EQ(r.err, warnings);
+    EXPECT_NE(read_file_or_empty(path("p.xml")).find("Space\x01Trader"), std::string::npos);
+    r = run({"convert", path("p.lum"), "--output", "-"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, warnings);
+    EXPECT_EQ(r.out, read_file_or_empty(path("p.xml")));
+    // Not advanced: the look and feel is reset before the script is made, so nothing to warn of.
+    p = minimal_project();
+    set_text(p, Field::console_font_color, "\x01");
+    set_text(p, Field::splash_color, "\x01");
+    write_file(path("p.lum"), lum_bytes(p));
+    r = run({"convert", path("p.lum")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
 TEST_F(Cli, ShowAndCopyList) {
     Project full = full_project();
     write_file(path("full.lum"), lum_bytes(full));
