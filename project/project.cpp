@@ -30,7 +30,7 @@ void ResourceList::adopt(std::string bytes, std::vector<std::uint64_t> starts, s
     appendable_ = false;
 }
 
-std::string_view ResourceList::operator[](std::size_t i) const {
+const std::string_view ResourceList::operator[](std::size_t i) const {
     if (i >= starts_.size()) return {};
     const auto* b = reinterpret_cast<const unsigned char*>(bytes_.data());
     std::size_t pos = static_cast<std::size_t>(starts_[i]);
@@ -58,6 +58,13 @@ void ResourceList::push_back(std::string_view entry) {
     bytes_.append(reinterpret_cast<const char*>(word), n);
     bytes_.append(entry);
     ++count_;
+}
+
+void ResourceList::set(std::size_t i, std::string_view entry) {
+    ResourceList copy;
+    copy.reserve(count_);
+    for (std::size_t j = 0; j < count_; ++j) copy.push_back(j == i ? entry : (*this)[j]);
+    *this = std::move(copy);
 }
 
 void ResourceList::make_appendable() {

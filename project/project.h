@@ -42,7 +42,7 @@ public:
         using reference = std::string_view;
         const_iterator() = default;
         const_iterator(const ResourceList* list, std::size_t i) : list_(list), i_(i) {}
-        std::string_view operator*() const { return (*list_)[i_]; }
+        const std::string_view operator*() const { return (*list_)[i_]; }
         const_iterator& operator++() {
             ++i_;
             return *this;
@@ -67,11 +67,14 @@ public:
 
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    std::string_view operator[](std::size_t i) const;
+    // A const view, so that "list[i] = text" does not compile (it would change nothing).
+    const std::string_view operator[](std::size_t i) const;
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, count_}; }
 
     void push_back(std::string_view entry);
+    // Replaces entry i (i < size()); the list is written anew, so this is for edits, not loops.
+    void set(std::size_t i, std::string_view entry);
     void reserve(std::size_t n) { starts_.reserve(n); }
     void clear();
 

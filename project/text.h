@@ -42,4 +42,8 @@ AnsiDecoder make_ansi_decoder(unsigned codepage);
 // Appends text converted to UTF-8; ASCII runs are copied in one piece.
 void append_utf8(std::string& out, std::string_view text, const AnsiDecoder& decoder);
 
+// True when text is well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing above U+10FFFF.
+bool is_utf8(std::string_view text);
+
 }  // namespace kerno

@@ -160,6 +160,8 @@ TEST(Record, ResourceListFromAFileTakesNewEntries) {
     EXPECT_FALSE(list == (ResourceList{"1ab", "0c", "", "", std::string(70000, 'x')}));
     std::vector<std::string> seen(list.begin(), list.end());
     EXPECT_EQ(seen.back(), "1d/");
+    list.set(2, "0e");
+    EXPECT_EQ(list, (ResourceList{"1ab", "0c", "0e", "", std::string(70000, 'x'), "1d/"}));
 }
 
 TEST(Sink, DrainsInPiecesAndStopsAtTheFirstFailure) {
