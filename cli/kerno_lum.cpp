@@ -1,10 +1,17 @@
-// kerno-lum: argument parsing and the four commands, writing to strings for testability.
+// kerno-lum: argument parsing and the five commands, writing to strings for testability.
 #include "cli/kerno_lum.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 #include "export/build_script.h"
+#include "export/field_text.h"
+#include "export/project_diff.h"
 #include "project/text.h"
 #include "export/project_check.h"
 #include "project/file_io.h"
@@ -15,17 +22,48 @@ namespace kerno {
 namespace {
 
 constexpr const char* USAGE =
-    "usage: kerno-lum convert PROJECT [--apk-folder TEXT] [--program-folder TEXT] [--codepage N] "
-    "[--output PATH|-]\n"
-    "       kerno-lum show PROJECT [--json] [--codepage N]\n"
-    "       kerno-lum copy-list PROJECT [--codepage N]\n"
-    "       kerno-lum check PROJECT [--apk-folder TEXT] [--codepage N] [--json]\n"
+    "usage: kerno-lum convert PROJECT... [--apk-folder TEXT] [--program-folder TEXT] [--codepage N] "
+    "[--output PATH|-] [--set FIELD=VALUE]... [--jobs N]\n"
+    "       kerno-lum show PROJECT [--json] [--codepage N] [--set FIELD=VALUE]...\n"
+    "       kerno-lum copy-list PROJECT [--codepage N] [--set FIELD=VALUE]...\n"
+    "       kerno-lum check PROJECT... [--apk-folder TEXT] [--codepage N] [--json] [--set FIELD=VALUE]... "
+    "[--jobs N]\n"
+    "       kerno-lum diff A B [--codepage N] [--json]\n"
     "       kerno-lum --help | --version\n";
+
+// What --help adds to the usage lines.
+constexpr const char* HELP =
+    "\n"
+    "convert    writes the build script (UTF-8, CR LF) beside each project file, or to --output\n"
+    "           (\"-\": standard output; one PROJECT only), and prints each path it wrote.\n"
+    "show       prints every field as \"name: value\" lines, or JSON with --json.\n"
+    "copy-list  prints the resource copy list.\n"
+    "check      prints what would make the build fail (error) or the app wrong (warning), one\n"
+    "           \"level: field: message\" line each, or a JSON list with --json. With several\n"
+    "           projects each line starts with the project path and \": \" (in JSON: \"project\").\n"
+    "diff       prints each field whose value differs, \"FIELD: OLD -> NEW\", resources by\n"
+    "           position (\"resources[N]: + NEW\" only in B, \"resources[N]: - OLD\" only in A),\n"
+    "           or a JSON list of {\"field\", \"old\", \"new\"} with --json (null: no such entry).\n"
+    "\n"
+    "PROJECT          a .lum file; without the extension, \".lum\" is appended.\n"
+    "--apk-folder     the packager's APK folder (default: its settings file on Windows).\n"
+    "--program-folder the folder that holds tools\\Quill.apk (default: kerno-lum's folder).\n"
+    "--codepage N     the code page of the project's texts (default: the system's).\n"
+    "--set FIELD=VALUE  uses VALUE for FIELD as if the project file held it; the file is not\n"
+    "           written. FIELD and VALUE as show prints them: a text in UTF-8 (it must fit its\n"
+    "           field in the code page), a whole number, or the 21 permission numbers separated\n"
+    "           by spaces. file_tag, revision and the resources cannot be set. The last --set\n"
+    "           of a field wins.\n"
+    "--jobs N         handles up to N projects at once (default: the number of processors);\n"
+    "           the output keeps the order of the projects given.\n"
+    "\n"
+    "Exit status: 0 success; 1 a refused project, a failed write or a check error (with several\n"
+    "projects, the worst of them; the others still run); 2 a usage error (nothing is done).\n"
+    "diff: 0 the same, 1 different, 2 a refused file or a usage error.\n";
 
 struct Options {
     std::string command;
-    std::string project;
-    bool has_project = false;
+    std::vector<std::string> projects;  // in the order given
     std::string apk_folder;
     bool has_apk_folder = false;
     std::string program_folder;
@@ -34,6 +72,9 @@ struct Options {
     bool has_output = false;
     bool json = false;
     unsigned codepage = 0;
+    std::vector<std::string> set_args;  // "FIELD=VALUE" as given, in order
+    std::vector<FieldSetting> settings; // the same, converted once the code page is known
+    unsigned jobs = 0;                  // 0: the number of processors
 };
 
 int usage_error(std::string& err, const std::string& message) {
@@ -41,11 +82,12 @@ int usage_error(std::string& err, const std::string& message) {
     return 2;
 }
 
-bool parse_codepage(const std::string& text, unsigned& codepage) {
+// A whole number from 1 (a code page, a number of jobs).
+bool parse_count(const std::string& text, unsigned& count) {
     unsigned value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || value == 0) return false;
-    codepage = value;
+    count = value;
     return true;
 }
 
@@ -61,28 +103,39 @@ std::string parse_options(const std::vector<std::string>& args, Options& o) {
         };
         const bool convert = o.command == "convert";
         const bool check = o.command == "check";
+        const bool diff = o.command == "diff";
         std::string problem;
         if (a == "--apk-folder" && (convert || check)) problem = value(o.apk_folder, o.has_apk_folder);
         else if (a == "--program-folder" && convert) problem = value(o.program_folder, o.has_program_folder);
         else if (a == "--output" && convert) problem = value(o.output, o.has_output);
-        else if (a == "--json" && (o.command == "show" || check)) o.json = true;
+        else if (a == "--json" && (o.command == "show" || check || diff)) o.json = true;
+        else if (a == "--set" && !diff) {
+            bool seen = false;
+            problem = value(o.set_args.emplace_back(), seen);
+        } else if (a == "--jobs" && (convert || check)) {
+            std::string text;
+            bool seen = false;
+            problem = value(text, seen);
+            if (problem.empty() && !parse_count(text, o.jobs)) problem = "--jobs needs a whole number from 1, not " + text;
+        }
         else if (a == "--codepage") {
             std::string text;
             bool seen = false;
             problem = value(text, seen);
-            if (problem.empty() && (!parse_codepage(text, o.codepage) || !codepage_supported(o.codepage)))
+            if (problem.empty() && (!parse_count(text, o.codepage) || !codepage_supported(o.codepage)))
                 problem = "unknown code page: " + text;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             problem = "unknown option for " + o.command + ": " + a;
-        } else if (!o.has_project) {
-            o.project = a;
-            o.has_project = true;
+        } else if (o.projects.empty() || convert || check || (diff && o.projects.size() < 2)) {
+            o.projects.push_back(a);
         } else {
             problem = "unexpected argument: " + a;
         }
         if (!problem.empty()) return problem;
     }
-    if (!o.has_project) return o.command + " needs a PROJECT file";
+    if (o.command == "diff" && o.projects.size() != 2) return "diff needs two project files, A and B";
+    if (o.projects.empty()) return o.command + " needs a PROJECT file";
+    if (o.has_output && o.projects.size() > 1) return "--output takes one PROJECT only";
     return {};
 }
 
@@ -108,22 +161,11 @@ std::string show_text(const Project& p, unsigned cp) {
     std::string out = "file_tag: " + std::to_string(p.file_tag) + "\n";
     out += "revision: " + std::to_string(p.revision) + "\n";
     for (const FieldInfo& f : field_table) {
-        out.append(f.name).append(": ");
-        if (f.kind == FieldKind::text) {
-            out += ansi_to_utf8(get_text(p, f.field), cp);
-        } else if (f.kind == FieldKind::flag_array) {
-            for (int i = 0; i < PERMISSION_COUNT; ++i) {
-                if (i) out += ' ';
-                out += std::to_string(get_permission(p, i));
-            }
-        } else {
-            out += std::to_string(get_int(p, f.field));
-        }
-        out += '\n';
+        out.append(f.name).append(": ").append(field_text(p, f.field, cp)).append("\n");
     }
     out += "resources: " + std::to_string(p.resources.size()) + "\n";
     for (std::size_t i = 0; i < p.resources.size(); ++i)
-        out += "resources[" + std::to_string(i + 1) + "]: " + ansi_to_utf8(p.resources[i], cp) + "\n";
+        out += "resources[" + std::to_string(i + 1) + "]: " + resource_text(p.resources[i], cp) + "\n";
     return out;
 }
 
@@ -184,12 +226,146 @@ std::string check_text(const std::vector<Finding>& findings, bool json) {
     return out;
 }
 
+// With several projects: the finding lines of one project, each starting with its path as
+// given, or its JSON objects (with a "project" member) joined by ",\n  ", for run_several
+// to put into one list.
+std::string check_items(const std::string& project, const std::vector<Finding>& findings, bool json) {
+    std::string out;
+    for (const Finding& f : findings) {
+        if (!json) {
+            out.append(project).append(": ").append(level_name(f.level)).append(": ").append(f.field);
+            out.append(": ").append(f.message).append("\n");
+            continue;
+        }
+        out += out.empty() ? "{\"project\": " : ",\n  {\"project\": ";
+        json_string(out, project);
+        out += ", \"level\": ";
+        json_string(out, level_name(f.level));
+        out += ", \"field\": ";
+        json_string(out, f.field);
+        out += ", \"message\": ";
+        json_string(out, f.message);
+        out += '}';
+    }
+    return out;
+}
+
+// The --set arguments checked and converted in the code page, before any project is read.
+std::string convert_settings(Options& o, unsigned cp) {
+    for (const std::string& a : o.set_args) {
+        FieldSetting s;
+        if (std::string problem = parse_field_setting(a, cp, s); !problem.empty()) return problem;
+        o.settings.push_back(std::move(s));
+    }
+    return {};
+}
+
+int run_project(const Options& o, const std::string& path, bool several, unsigned cp, const CliEnv& env,
+                std::string& out, std::string& err);
+
+// Each project as if alone, up to o.jobs at once; their output in the order given, as each
+// one's turn comes. The exit status is the worst of them.
+int run_several(const Options& o, unsigned cp, const CliEnv& env, std::string& out, std::string& err) {
+    struct Outcome {
+        int status = 0;
+        std::string out, err;
+        bool done = false;
+    };
+    const std::size_t n = o.projects.size();
+    std::vector<Outcome> outcomes(n);
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < n; i = next++) {
+            Outcome r;
+            try {
+                r.status = run_project(o, o.projects[i], true, cp, env, r.out, r.err);
+            } catch (const std::exception& e) {
+                r.status = 1;
+                r.err += "kerno-lum: " + o.projects[i] + ": " + e.what() + "\n";
+            }
+            r.done = true;
+            {
+                const std::lock_guard lock(mutex);
+                outcomes[i] = std::move(r);
+            }
+            finished.notify_all();
+        }
+    };
+    const unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::jthread> workers;
+    for (std::size_t t = 0; t < std::min<std::size_t>(jobs, n); ++t) workers.emplace_back(work);
+
+    const bool json_list = o.command == "check" && o.json;
+    if (json_list) out += '[';
+    bool any_item = false;
+    int status = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        Outcome r;
+        {
+            std::unique_lock lock(mutex);
+            finished.wait(lock, [&] { return outcomes[i].done; });
+            r = std::move(outcomes[i]);
+        }
+        status = std::max(status, r.status);
+        if (json_list && !r.out.empty()) {
+            out += any_item ? ",\n  " : "\n  ";
+            any_item = true;
+        }
+        out += r.out;
+        err += r.err;
+    }
+    if (json_list) out += any_item ? "\n]\n" : "]\n";
+    return status;
+}
+
+// diff: exit 0 the same, 1 different, 2 a refused file (as diff(1) for trouble).
+int run_diff(const Options& o, unsigned cp, std::string& out, std::string& err) {
+    Project sides[2];
+    for (int i = 0; i < 2; ++i) {
+        const LoadResult loaded = load_project(o.projects[static_cast<std::size_t>(i)], sides[i]);
+        if (!loaded.ok) {
+            err += "kerno-lum: " + loaded.opened_path + ": " + loaded.reason + "\n";
+            return 2;
+        }
+        apply_display_defaults(sides[i]);
+    }
+    const std::vector<FieldChange> changes = diff_projects(sides[0], sides[1], cp);
+    if (o.json) {
+        out += '[';
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            const FieldChange& c = changes[i];
+            out += i ? ",\n  {\"field\": " : "\n  {\"field\": ";
+            json_string(out, c.field);
+            out += ", \"old\": ";
+            if (c.old_value) json_string(out, *c.old_value);
+            else out += "null";
+            out += ", \"new\": ";
+            if (c.new_value) json_string(out, *c.new_value);
+            else out += "null";
+            out += '}';
+        }
+        out += changes.empty() ? "]\n" : "\n]\n";
+    } else {
+        for (const FieldChange& c : changes) {
+            out.append(c.field).append(": ");
+            if (!c.old_value) out.append("+ ").append(*c.new_value);
+            else if (!c.new_value) out.append("- ").append(*c.old_value);
+            else out.append(*c.old_value).append(" -> ").append(*c.new_value);
+            out += '\n';
+        }
+    }
+    return changes.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::string& out, std::string& err) {
     if (args.empty()) return usage_error(err, "no command given");
     if (args[0] == "--help" || args[0] == "-h") {
         out += USAGE;
+        out += HELP;
         return 0;
     }
     if (args[0] == "--version") {
@@ -198,17 +374,28 @@ int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::
     }
     Options o;
     o.command = args[0];
-    if (o.command != "convert" && o.command != "show" && o.command != "copy-list" && o.command != "check")
+    if (o.command != "convert" && o.command != "show" && o.command != "copy-list" && o.command != "check" &&
+        o.command != "diff")
         return usage_error(err, "unknown command: " + o.command);
     if (const std::string problem = parse_options(args, o); !problem.empty()) return usage_error(err, problem);
     const unsigned cp = o.codepage ? o.codepage : env.codepage;
+    if (const std::string problem = convert_settings(o, cp); !problem.empty()) return usage_error(err, problem);
+    if (o.command == "diff") return run_diff(o, cp, out, err);
+    if (o.projects.size() > 1) return run_several(o, cp, env, out, err);
+    return run_project(o, o.projects[0], false, cp, env, out, err);
+}
 
+namespace {
+
+int run_project(const Options& o, const std::string& path, bool several, unsigned cp, const CliEnv& env,
+                std::string& out, std::string& err) {
     Project project;
-    const LoadResult loaded = load_project(o.project, project);
+    const LoadResult loaded = load_project(path, project);
     if (!loaded.ok) {
         err += "kerno-lum: " + loaded.opened_path + ": " + loaded.reason + "\n";
         return 1;
     }
+    for (const FieldSetting& s : o.settings) apply_field_setting(project, s);
     apply_display_defaults(project);
 
     if (o.command == "show") {
@@ -223,7 +410,7 @@ int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::
     if (o.command == "check") {
         const std::vector<Finding> findings =
             check_project(project, CheckContext{apk_folder, cp, [](const std::string& path) { return is_file(path); }});
-        out += check_text(findings, o.json);
+        out += several ? check_items(path, findings, o.json) : check_text(findings, o.json);
         for (const Finding& f : findings)
             if (f.level == Level::error) return 1;
         return 0;
@@ -248,4 +435,5 @@ int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::
     return 0;
 }
 
+}  // namespace
 }  // namespace kerno

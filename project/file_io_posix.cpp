@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "project/file_io.h"
 
@@ -73,9 +74,16 @@ bool open_output(const std::string& path, OutputFile& file, std::string& reason)
         reason = errno_text(errno);
         return false;
     }
-    // mkstemp makes the file private; give it the mode a newly created file would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    // mkstemp makes the file private; give it the mode a newly created file would get. The
+    // umask can only be read by setting it: one thread at a time, so that two writers at
+    // once (kerno-lum --jobs) never leave it at 0.
+    static std::mutex umask_mutex;
+    mode_t mask;
+    {
+        const std::lock_guard lock(umask_mutex);
+        mask = ::umask(0);
+        ::umask(mask);
+    }
     ::fchmod(fd, 0666 & ~mask);
     file.target = path;
     file.temp = std::move(temp);
