@@ -6,7 +6,7 @@ step() { printf '\n==== %s ====\n' "$*"; }
 install_missing() {
   local wanted=(cmake g++ make googletest libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-posix
                 wine wine64 xvfb xdotool xclip imagemagick fonts-liberation x11-utils
-                clang libclang-rt-14-dev zip)
+                clang libclang-rt-14-dev zip git python3-jsonschema)
   local missing=() p
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
