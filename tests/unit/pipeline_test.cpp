@@ -249,3 +249,12 @@ TEST_F(Pipeline, DiffStatusesAndForms) {
     EXPECT_EQ(kerno_lum({"diff", a, project("cyr.lum", cyr), "--codepage", "1251"}).out,
               "app_name: Space Trader -> \xD0\x90\n");
 }
+
+TEST(PipelineHelp, DocumentsEveryCommandAndOption) {
+    const Ran r = kerno_lum({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* part : {"convert PROJECT...", "check PROJECT...", "diff A B", "--set FIELD=VALUE", "--jobs N",
+                             "--codepage N", "--apk-folder TEXT", "--program-folder TEXT", "--output PATH|-",
+                             "diff: 0 the same, 1 different, 2", "docs/schema/"})
+        EXPECT_NE(r.out.find(part), std::string::npos) << part;
+}
