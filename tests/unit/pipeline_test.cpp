@@ -197,9 +197,13 @@ TEST_F(Pipeline, CheckOfSeveralProjectsNamesEachOne) {
     EXPECT_NE(r.out.find("\n" + b + ": warning: app_folder: "), std::string::npos);
     // JSON: one list, each finding with its project.
     r = kerno_lum({"check", c, a, b, "--apk-folder", at("apk"), "--json"});
-    EXPECT_EQ(r.out.rfind("[\n  {\"project\": \"" + c + "\", \"level\": \"error\", \"field\": \"version_code\"", 0), 0u)
+    const auto json = [](std::string path) {  // a Windows path's "\" is "\\" in JSON
+        for (std::size_t i = path.find('\\'); i != std::string::npos; i = path.find('\\', i + 2)) path.insert(i, 1, '\\');
+        return path;
+    };
+    EXPECT_EQ(r.out.rfind("[\n  {\"project\": \"" + json(c) + "\", \"level\": \"error\", \"field\": \"version_code\"", 0), 0u)
         << r.out;
-    EXPECT_NE(r.out.find("},\n  {\"project\": \"" + b + "\", \"level\": \"warning\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("},\n  {\"project\": \"" + json(b) + "\", \"level\": \"warning\""), std::string::npos) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - 4), "}\n]\n");
     EXPECT_EQ(kerno_lum({"check", a, a, "--apk-folder", at("apk"), "--json"}).out, "[]\n");
     // A refused project makes the status 1 and leaves the others' findings.
