@@ -239,7 +239,7 @@ std::string check_items(const std::string& project, const std::vector<Finding>& 
             continue;
         }
         out += out.empty() ? "{\"project\": " : ",\n  {\"project\": ";
-        json_string(out, project);
+        json_string(out, ansi_to_utf8(project, 65001));  // a path that is not UTF-8 still gives JSON
         out += ", \"level\": ";
         json_string(out, level_name(f.level));
         out += ", \"field\": ";

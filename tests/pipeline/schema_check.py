@@ -34,7 +34,7 @@ def load_schema(name):
 def run(args, statuses):
     r = subprocess.run([kerno_lum] + args, capture_output=True)
     if r.returncode not in statuses:
-        fail(f"{' '.join(args)}: exit {r.returncode}: {r.stderr.decode(errors='replace')}")
+        fail(f"{' '.join(map(str, args))}: exit {r.returncode}: {r.stderr.decode(errors='replace')}")
         return None
     return json.loads(r.stdout.decode("utf-8"))
 
@@ -63,7 +63,10 @@ for project in projects:
     found = run(["check", project, "--json", "--apk-folder", apk], {0, 1})
     if found is not None:
         documents["check"].append((f"check {project}", found))
-found = run(["check", *projects, "--json", "--apk-folder", apk], {1})
+# A project path that is not UTF-8 (possible on POSIX) still gives JSON.
+odd = os.path.join(os.fsencode(work), b"odd \xff name.lum")
+shutil.copy(os.path.join(work, "edge.lum"), odd)
+found = run(["check", *projects, odd, "--json", "--apk-folder", apk], {1})
 if found is not None:
     if not found or any("project" not in f for f in found):
         fail("check of several projects: every finding names its project")
