@@ -265,7 +265,9 @@ int run_project(const Options& o, const std::string& path, bool several, unsigne
                 std::string& out, std::string& err);
 
 // Each project as if alone, up to o.jobs at once; their output in the order given, as each
-// one's turn comes. The exit status is the worst of them.
+// one's turn comes. A project starts only when fewer than o.jobs projects before it wait to
+// be emitted, so the outputs held at once stay few however many projects there are. The
+// exit status is the worst of them.
 int run_several(const Options& o, unsigned cp, const CliEnv& env, std::string& out, std::string& err) {
     struct Outcome {
         int status = 0;
@@ -277,8 +279,14 @@ int run_several(const Options& o, unsigned cp, const CliEnv& env, std::string& o
     std::mutex mutex;
     std::condition_variable finished;
     std::atomic<std::size_t> next{0};
+    std::size_t emitted = 0;  // under mutex
+    const unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
     const auto work = [&] {
         for (std::size_t i = next++; i < n; i = next++) {
+            {
+                std::unique_lock lock(mutex);
+                finished.wait(lock, [&] { return i < emitted + jobs; });
+            }
             Outcome r;
             try {
                 r.status = run_project(o, o.projects[i], true, cp, env, r.out, r.err);
@@ -294,9 +302,25 @@ int run_several(const Options& o, unsigned cp, const CliEnv& env, std::string& o
             finished.notify_all();
         }
     };
-    const unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::jthread> workers;
     for (std::size_t t = 0; t < std::min<std::size_t>(jobs, n); ++t) workers.emplace_back(work);
+    // However this function ends, the workers take no further project and stop waiting
+    // before they are joined.
+    struct LetGo {
+        std::atomic<std::size_t>& next;
+        std::size_t& emitted;
+        std::mutex& mutex;
+        std::condition_variable& finished;
+        std::size_t n;
+        ~LetGo() {
+            next = n;
+            {
+                const std::lock_guard lock(mutex);
+                emitted = n;
+            }
+            finished.notify_all();
+        }
+    } let_go{next, emitted, mutex, finished, n};
 
     const bool json_list = o.command == "check" && o.json;
     if (json_list) out += '[';
@@ -308,7 +332,9 @@ int run_several(const Options& o, unsigned cp, const CliEnv& env, std::string& o
             std::unique_lock lock(mutex);
             finished.wait(lock, [&] { return outcomes[i].done; });
             r = std::move(outcomes[i]);
+            emitted = i + 1;
         }
+        finished.notify_all();
         status = std::max(status, r.status);
         if (json_list && !r.out.empty()) {
             out += any_item ? ",\n  " : "\n  ";
