@@ -453,6 +453,11 @@ int run_project(const Options& o, const std::string& path, bool several, unsigne
         return 0;
     }
     const std::string target = o.has_output ? o.output : build_script_path(loaded.opened_path);
+    // However the target is spelled or linked, the script never replaces the project.
+    if (same_file(target, loaded.opened_path)) {
+        err += "kerno-lum: cannot write " + target + ": it is the project file " + loaded.opened_path + "\n";
+        return 1;
+    }
     std::string reason;
     if (!write_file_atomic(target, script, reason)) {
         err += "kerno-lum: cannot write " + target + ": " + reason + "\n";

@@ -1,4 +1,5 @@
-// kerno-lum entry point on POSIX systems: UTF-8 arguments, folder of /proc/self/exe.
+// kerno-lum entry point on POSIX systems: UTF-8 arguments, folder of /proc/self/exe, the
+// temporary file removed on an interrupt.
 #include <unistd.h>
 
 #include <cstdio>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "cli/kerno_lum.h"
+#include "project/file_io.h"
 #include "project/text.h"
 
 namespace {
@@ -21,6 +23,7 @@ std::string program_folder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kerno::remove_temp_file_on_interrupt();
     std::vector<std::string> args(argv + 1, argv + argc);
     kerno::CliEnv env;
     env.program_folder = program_folder();

@@ -9,6 +9,7 @@
 
 #include "app/settings_win.h"
 #include "cli/kerno_lum.h"
+#include "project/file_io.h"
 #include "project/text.h"
 #include "project/text_win.h"
 
@@ -26,6 +27,7 @@ std::string program_folder() {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    kerno::remove_temp_file_on_interrupt();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(kerno::wide_to_utf8(argv[i]));
     kerno::CliEnv env;

@@ -1,5 +1,9 @@
-// Windows half of the file module: wide-path CreateFileW reads, temp file + MoveFileExW writes.
+// Windows half of the file module: wide-path CreateFileW reads, temp file + ReplaceFileW or
+// MoveFileExW writes.
 #include <windows.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "project/file_io.h"
 #include "project/text_win.h"
@@ -23,6 +27,58 @@ std::string error_text(DWORD err) {
     return text + " (error " + std::to_string(err) + ")";
 }
 
+// Only files on a disk are read: a device may never end and a pipe may wait.
+bool on_disk(HANDLE h, std::string& reason) {
+    if (GetFileType(h) == FILE_TYPE_DISK) return true;
+    reason = "not a regular file";
+    return false;
+}
+
+// Opened for its identity and type only: no access to the content asked for, and folders
+// allowed (FILE_FLAG_BACKUP_SEMANTICS).
+HANDLE open_for_identity(const std::wstring& path) {
+    return CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The path of an open file with every link resolved, without the "\\?\" prefix that
+// GetTempFileNameW does not take; empty when the system cannot say.
+std::wstring final_path(HANDLE h) {
+    std::wstring path(32768, L'\0');
+    const DWORD n = GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= path.size()) return {};
+    path.resize(n);
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\" + path.substr(7);
+    if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+    return path;
+}
+
+// The temporary files of the outputs being written (several at once with kerno-lum
+// --jobs), for the console control handler, which runs on a thread of its own and gets no
+// state passed: so this one list is process-wide, guarded by a lock that the handler
+// takes and keeps until the process ends, so no rename follows its removal of the files.
+SRWLOCK live_lock = SRWLOCK_INIT;
+std::vector<std::wstring> live_temps;
+
+struct LiveLock {
+    LiveLock() { AcquireSRWLockExclusive(&live_lock); }
+    ~LiveLock() { ReleaseSRWLockExclusive(&live_lock); }
+    LiveLock(const LiveLock&) = delete;
+    LiveLock& operator=(const LiveLock&) = delete;
+};
+
+void forget_live_temp(const std::wstring& temp) {
+    const auto found = std::find(live_temps.begin(), live_temps.end(), temp);
+    if (found != live_temps.end()) live_temps.erase(found);
+}
+
+BOOL WINAPI remove_temp_and_end(DWORD) {
+    AcquireSRWLockExclusive(&live_lock);
+    // Opened with FILE_SHARE_DELETE: the name goes now, the file when the process ends.
+    for (const std::wstring& temp : live_temps) DeleteFileW(temp.c_str());
+    return FALSE;  // the default handler ends the process with the usual status
+}
+
 }  // namespace
 
 bool read_file(const std::string& path, std::string& bytes, std::string& reason) {
@@ -30,6 +86,10 @@ bool read_file(const std::string& path, std::string& bytes, std::string& reason)
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         reason = error_text(GetLastError());
+        return false;
+    }
+    if (!on_disk(h, reason)) {
+        CloseHandle(h);
         return false;
     }
     LARGE_INTEGER size{};
@@ -59,25 +119,64 @@ bool read_file(const std::string& path, std::string& bytes, std::string& reason)
     return true;
 }
 
+bool same_file(const std::string& a, const std::string& b) {
+    BY_HANDLE_FILE_INFORMATION info[2]{};
+    const std::string* paths[2] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        HANDLE h = open_for_identity(widen(*paths[i]));
+        if (h == INVALID_HANDLE_VALUE) return false;
+        const BOOL ok = GetFileInformationByHandle(h, &info[i]);
+        CloseHandle(h);
+        if (!ok) return false;
+    }
+    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+           info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
 OutputFile::~OutputFile() { abandon_output(*this); }
 
 bool open_output(const std::string& path, OutputFile& file, std::string& reason) {
     abandon_output(file);
     const std::wstring target = widen(path);
-    const std::size_t sep = target.find_last_of(L"\\/");
-    std::wstring folder = sep == std::wstring::npos ? std::wstring(L".") : target.substr(0, sep + 1);
+    std::wstring replaces = target;
+    if (HANDLE probe = open_for_identity(target); probe != INVALID_HANDLE_VALUE) {
+        const DWORD type = GetFileType(probe);
+        const std::wstring resolved = type == FILE_TYPE_DISK ? final_path(probe) : std::wstring();
+        CloseHandle(probe);
+        if (type != FILE_TYPE_DISK) {
+            // A device (NUL, CON) or a pipe is written as it is; it cannot be replaced.
+            HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (h == INVALID_HANDLE_VALUE) {
+                reason = error_text(GetLastError());
+                return false;
+            }
+            file.target = file.replaces = path;
+            file.handle = reinterpret_cast<std::intptr_t>(h);
+            return true;
+        }
+        // Through a link: the temporary file goes beside the file it points to.
+        if (!resolved.empty()) replaces = resolved;
+    }
+    const std::size_t sep = replaces.find_last_of(L"\\/");
+    std::wstring folder = sep == std::wstring::npos ? std::wstring(L".") : replaces.substr(0, sep + 1);
     wchar_t temp[MAX_PATH + 16];
+    const LiveLock locked;
     if (!GetTempFileNameW(folder.c_str(), L"kls", 0, temp)) {
         reason = error_text(GetLastError());
         return false;
     }
-    HANDLE h = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // FILE_SHARE_DELETE lets the console control handler remove it while it is open.
+    HANDLE h = CreateFileW(temp, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         reason = error_text(GetLastError());
         DeleteFileW(temp);
         return false;
     }
+    live_temps.emplace_back(temp);
     file.target = path;
+    file.replaces = wide_to_utf8(replaces);
     file.temp = wide_to_utf8(temp);
     file.handle = reinterpret_cast<std::intptr_t>(h);
     return true;
@@ -108,10 +207,33 @@ bool commit_output(OutputFile& file, std::string& reason) {
     }
     HANDLE h = reinterpret_cast<HANDLE>(file.handle);
     file.handle = -1;
-    if (!CloseHandle(h) ||
-        !MoveFileExW(widen(file.temp).c_str(), widen(file.target).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!CloseHandle(h)) {
         reason = error_text(GetLastError());
+        abandon_output(file);
+        return false;
+    }
+    if (file.temp.empty()) return true;  // written directly
+    const std::wstring temp = widen(file.temp), replaces = widen(file.replaces);
+    DWORD err = 0;
+    {
+        const LiveLock locked;
+        // ReplaceFileW keeps the replaced file's security (a private script stays
+        // private); its attributes are set here as well, as not every ReplaceFileW carries
+        // them over. A new file is simply moved into place.
+        const DWORD attributes = GetFileAttributesW(replaces.c_str());
+        const bool existed = attributes != INVALID_FILE_ATTRIBUTES;
+        constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        if (existed && (attributes & kept)) SetFileAttributesW(temp.c_str(), attributes & kept);
+        const BOOL moved =
+            existed ? ReplaceFileW(replaces.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                                   nullptr)
+                    : MoveFileExW(temp.c_str(), replaces.c_str(), MOVEFILE_WRITE_THROUGH);
+        if (moved) forget_live_temp(temp);
+        else err = GetLastError();
+    }
+    if (err != 0) {
+        reason = error_text(err);
         abandon_output(file);
         return false;
     }
@@ -122,7 +244,12 @@ bool commit_output(OutputFile& file, std::string& reason) {
 void abandon_output(OutputFile& file) {
     if (file.handle != -1) CloseHandle(reinterpret_cast<HANDLE>(file.handle));
     file.handle = -1;
-    if (!file.temp.empty()) DeleteFileW(widen(file.temp).c_str());
+    if (!file.temp.empty()) {
+        const std::wstring temp = widen(file.temp);
+        const LiveLock locked;
+        DeleteFileW(temp.c_str());
+        forget_live_temp(temp);
+    }
     file.temp.clear();
 }
 
@@ -135,5 +262,7 @@ bool is_file(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(widen(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+void remove_temp_file_on_interrupt() { SetConsoleCtrlHandler(remove_temp_and_end, TRUE); }
 
 }  // namespace kerno

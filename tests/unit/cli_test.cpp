@@ -3,6 +3,10 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "cli/kerno_lum.h"
 #include "export/build_script.h"
 #include "project/value_lists.h"
@@ -85,6 +89,43 @@ TEST_F(Cli, FailedWriteKeepsTheEarlierScript) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
 }
 
+TEST_F(Cli, ConvertNeverReplacesTheProjectFile) {
+    const std::string project = lum_bytes(minimal_project());
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;  // after "convert PROJECT"
+        const char* hard_link;           // a hard link to p.lum made first, or nullptr
+        const char* symlink;             // a symbolic link to p.lum made first, or nullptr
+    };
+    const std::vector<Case> cases = {
+        {"same path", {"--output", "@p.lum"}, nullptr, nullptr},
+        {"other spelling", {"--output", "@./p.lum"}, nullptr, nullptr},
+        {"hard link", {"--output", "@h.lum"}, "h.lum", nullptr},
+        {"default target a hard link", {}, "p.xml", nullptr},
+#ifndef _WIN32
+        {"symbolic link", {"--output", "@s.xml"}, nullptr, "s.xml"},
+        {"default target a symbolic link", {}, nullptr, "p.xml"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        write_file(path("p.lum"), project);
+        if (c.hard_link) std::filesystem::create_hard_link(path("p.lum"), path(c.hard_link));
+        if (c.symlink) std::filesystem::create_symlink("p.lum", path(c.symlink));
+        std::vector<std::string> args = {"convert", path("p")};
+        for (const std::string& a : c.extra) args.push_back(a[0] == '@' ? path(a.substr(1)) : a);
+        const CliRun r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("it is the project file " + path("p.lum") + "\n"), std::string::npos) << r.err;
+        EXPECT_EQ(read_file_or_empty(path("p.lum")), project);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+                  c.hard_link || c.symlink ? 2 : 1);
+    }
+}
+
 TEST_F(Cli, RefusedProject) {
     write_file(path("short.lum"), "12345");
     for (const std::string command : {"convert", "show", "copy-list"}) {
@@ -95,6 +136,16 @@ TEST_F(Cli, RefusedProject) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
     }
     EXPECT_FALSE(std::filesystem::exists(path("short.xml")));
+#ifndef _WIN32
+    // Never read without end, never wait for a writer.
+    std::filesystem::create_symlink("/dev/zero", path("zero.lum"));
+    ASSERT_EQ(::mkfifo(path("fifo.lum").c_str(), 0600), 0);
+    for (const std::string name : {"zero", "fifo"}) {
+        const CliRun r = run({"convert", path(name)});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "kerno-lum: " + path(name + ".lum") + ": not a regular file\n");
+    }
+#endif
     const CliRun missing = run({"show", path("none.lum")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err.rfind("kerno-lum: " + path("none.lum") + ": ", 0), 0u);

@@ -1,0 +1,254 @@
+// The file module on real files in a temporary folder: what a write replaces, what a read
+// refuses, which paths name the same file, and the cleanup on an interrupt.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
+#include "project/file_io.h"
+#include "tests/unit/fixture.h"
+
+using namespace kerno;
+using namespace kerno::fixture;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileIo : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        dir = (fs::temp_directory_path() /
+               ("kerno_file_io_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+                  .string();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    // Every name in the folder and below it, links not followed.
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            out.push_back(e.path().lexically_relative(dir).generic_string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+using FileIoDeathTest = FileIo;
+
+}  // namespace
+
+TEST_F(FileIo, SameFileComparesFilesNotNames) {
+    write_file(path("p.lum"), "project");
+    write_file(path("copy.lum"), "project");
+    fs::create_directories(path("sub"));
+    std::error_code ec;
+    fs::create_hard_link(path("p.lum"), path("hard.lum"), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    struct Case {
+        std::string a, b;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {path("p.lum"), path("p.lum"), true},
+        {path("p.lum"), dir + "/./p.lum", true},
+        {path("p.lum"), dir + "/sub/../p.lum", true},
+        {path("p.lum"), path("hard.lum"), true},
+        {path("p.lum"), path("copy.lum"), false},
+        {path("p.lum"), path("missing.lum"), false},
+        {path("missing.lum"), path("missing.lum"), false},
+#ifdef _WIN32
+        {path("p.lum"), path("P.LUM"), true},
+        {path("p.lum"), dir + "\\p.lum", true},
+#else
+        {path("p.lum"), path("link.lum"), true},
+        {path("link.lum"), path("sub/link.lum"), true},
+#endif
+    };
+#ifndef _WIN32
+    fs::create_symlink("p.lum", path("link.lum"));
+    fs::create_symlink("../link.lum", path("sub/link.lum"));
+#endif
+    for (const Case& c : cases) EXPECT_EQ(same_file(c.a, c.b), c.same) << c.a << " vs " << c.b;
+}
+
+TEST_F(FileIo, ReplacingKeepsNoTemporaryFile) {
+    write_file(path("out.xml"), "old");
+    std::string reason;
+    ASSERT_TRUE(write_file_atomic(path("out.xml"), "new", reason)) << reason;
+    EXPECT_EQ(read_file_or_empty(path("out.xml")), "new");
+    // Abandoned: the earlier file stays, the temporary file goes.
+    {
+        OutputFile file;
+        ASSERT_TRUE(open_output(path("out.xml"), file, reason)) << reason;
+        ASSERT_TRUE(write_output(file, "half", reason)) << reason;
+    }
+    EXPECT_EQ(read_file_or_empty(path("out.xml")), "new");
+    EXPECT_EQ(names(), std::vector<std::string>{"out.xml"});
+}
+
+#ifdef _WIN32
+
+TEST_F(FileIo, ReplacingKeepsTheAttributes) {
+    write_file(path("s.xml"), "old");
+    const std::wstring wide = fs::path(path("s.xml")).wstring();
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    // Wine keeps DOS attributes in extended attributes, which not every file system holds.
+    if (!(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN))
+        GTEST_SKIP() << "the file system keeps no hidden attribute (Wine without extended attributes)";
+    std::string reason;
+    ASSERT_TRUE(write_file_atomic(path("s.xml"), "script", reason)) << reason;
+    EXPECT_EQ(read_file_or_empty(path("s.xml")), "script");
+    EXPECT_TRUE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(names(), std::vector<std::string>{"s.xml"});
+}
+
+TEST_F(FileIo, DeviceIsWrittenDirectlyAndNeverRead) {
+    std::string reason;
+    EXPECT_TRUE(write_file_atomic("NUL", "script", reason)) << reason;
+    std::string bytes;
+    EXPECT_FALSE(read_file("NUL", bytes, reason));
+    EXPECT_EQ(reason, "not a regular file");
+}
+
+#else
+
+TEST_F(FileIo, WritesThroughLinksAndKeepsPermissions) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> links;  // link name, what it points to
+        const char* existing;  // written before, with existing_mode; nullptr for none
+        mode_t existing_mode;
+        const char* target;   // the path written
+        const char* written;  // where the bytes must land
+        mode_t mode;          // the mode it must have then (umask 027)
+    };
+    const std::vector<Case> cases = {
+        {"new file", {}, nullptr, 0, "new.xml", "new.xml", 0640},
+        {"private script", {}, "s.xml", 0600, "s.xml", "s.xml", 0600},
+        {"open script", {}, "s.xml", 0664, "s.xml", "s.xml", 0664},
+        {"absolute link", {{"l.xml", "@real/s.xml"}}, "real/s.xml", 0600, "l.xml", "real/s.xml", 0600},
+        {"chain of relative links",
+         {{"a.xml", "b.xml"}, {"b.xml", "real/c.xml"}, {"real/c.xml", "s.xml"}},
+         "real/s.xml", 0604, "a.xml", "real/s.xml", 0604},
+        {"link to nothing yet", {{"l.xml", "real/new.xml"}}, nullptr, 0, "l.xml", "real/new.xml", 0640},
+    };
+    const mode_t old_mask = ::umask(027);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(path("real"));
+        if (c.existing) {
+            write_file(path(c.existing), "old");
+            ::chmod(path(c.existing).c_str(), c.existing_mode);
+        }
+        for (const auto& [link, to] : c.links)
+            fs::create_symlink(to[0] == '@' ? path(to + 1) : std::string(to), path(link));
+        std::string reason;
+        ASSERT_TRUE(write_file_atomic(path(c.target), "script", reason)) << reason;
+        EXPECT_EQ(read_file_or_empty(path(c.written)), "script");
+        struct stat st {};
+        ASSERT_EQ(::lstat(path(c.written).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << (st.st_mode & 07777);
+        for (const auto& [link, to] : c.links) EXPECT_TRUE(fs::is_symlink(path(link))) << link;
+        for (const std::string& name : names()) EXPECT_EQ(name.find(".kerno-lum-"), std::string::npos) << name;
+    }
+    ::umask(old_mask);
+}
+
+TEST_F(FileIo, DevicesAndPipesAreWrittenDirectly) {
+    // Through a link of our own to /dev/null: a fault then replaces the link, not the device.
+    fs::create_symlink("/dev/null", path("null.xml"));
+    std::string reason;
+    EXPECT_TRUE(write_file_atomic(path("null.xml"), "script", reason)) << reason;
+    EXPECT_TRUE(fs::is_symlink(path("null.xml")));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    // The reading end first, so that the writer's open does not wait.
+    const int reader = ::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(write_file_atomic(path("fifo"), "script", reason)) << reason;
+    char buf[16] = {};
+    EXPECT_EQ(::read(reader, buf, sizeof buf), 6);
+    EXPECT_STREQ(buf, "script");
+    ::close(reader);
+    EXPECT_TRUE(fs::is_fifo(path("fifo")));
+    EXPECT_EQ(names(), (std::vector<std::string>{"fifo", "null.xml"}));
+}
+
+TEST_F(FileIo, ReadsOnlyRegularFiles) {
+    ASSERT_EQ(::mkfifo(path("fifo.lum").c_str(), 0600), 0);  // no writer: opening it would wait
+    fs::create_symlink("/dev/zero", path("zero.lum"));
+    fs::create_symlink("/dev/null", path("null.lum"));
+    for (const char* name : {"fifo.lum", "zero.lum", "null.lum"}) {
+        std::string bytes, reason;
+        EXPECT_FALSE(read_file(path(name), bytes, reason)) << name;
+        EXPECT_EQ(reason, "not a regular file") << name;
+    }
+    std::string bytes, reason;
+    EXPECT_FALSE(read_file(dir, bytes, reason));
+    EXPECT_EQ(reason, std::strerror(EISDIR));
+}
+
+TEST_F(FileIoDeathTest, InterruptRemovesTheTemporaryFile) {
+    write_file(path("out.xml"), "old");
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        EXPECT_EXIT(
+            {
+                remove_temp_file_on_interrupt();
+                OutputFile file;
+                std::string reason;
+                if (!open_output(path("out.xml"), file, reason) || !write_output(file, "half", reason)) ::_exit(3);
+                ::raise(sig);
+                ::_exit(4);
+            },
+            ::testing::KilledBySignal(sig), "")
+            << sig;
+        EXPECT_EQ(names(), std::vector<std::string>{"out.xml"});
+        EXPECT_EQ(read_file_or_empty(path("out.xml")), "old");
+    }
+}
+
+TEST_F(FileIoDeathTest, InterruptRemovesTheTemporaryFilesOfEveryThread) {
+    // Outputs opened on several threads at once (kerno-lum --jobs), one already committed:
+    // the interrupt removes every temporary file and leaves the committed script.
+    const auto open_and_interrupt = [&] {
+        remove_temp_file_on_interrupt();
+        std::array<OutputFile, 5> files;
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            threads.emplace_back([&, i] {
+                std::string reason;
+                if (!open_output(path("out" + std::to_string(i) + ".xml"), files[i], reason) ||
+                    !write_output(files[i], "half", reason))
+                    ::_exit(3);
+                if (i == 2 && !commit_output(files[i], reason)) ::_exit(3);
+            });
+        for (std::thread& t : threads) t.join();
+        ::raise(SIGTERM);
+        ::_exit(4);
+    };
+    EXPECT_EXIT(open_and_interrupt(), ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(names(), std::vector<std::string>{"out2.xml"});
+    EXPECT_EQ(read_file_or_empty(path("out2.xml")), "half");
+}
+
+#endif
