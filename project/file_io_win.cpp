@@ -142,7 +142,15 @@ bool open_output(const std::string& path, OutputFile& file, std::string& reason)
     if (HANDLE probe = open_for_identity(target); probe != INVALID_HANDLE_VALUE) {
         const DWORD type = GetFileType(probe);
         const std::wstring resolved = type == FILE_TYPE_DISK ? final_path(probe) : std::wstring();
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool folder =
+            GetFileInformationByHandle(probe, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         CloseHandle(probe);
+        // A folder is never replaced by the script (Wine's ReplaceFileW would move it aside).
+        if (folder) {
+            reason = "is a folder";
+            return false;
+        }
         if (type != FILE_TYPE_DISK) {
             // A device (NUL, CON) or a pipe is written as it is; it cannot be replaced.
             HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -173,6 +173,7 @@ TEST_F(Pipeline, SeveralProjectsEachAsIfAlone) {
         }
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
         EXPECT_NE(read_file_or_empty(at("good2.xml")).find("attribute=\"android:versionCode\" value=\"77\""), std::string::npos) << jobs;
+        EXPECT_TRUE(fs::is_directory(at("locked.xml")));
     }
     EXPECT_EQ(kerno_lum({"convert", good1, good2}).status, 0);
 }
