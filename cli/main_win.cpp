@@ -7,24 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_win.h"
 #include "cli/kerno_lum.h"
 #include "project/file_io.h"
+#include "project/program_win.h"
+#include "project/settings_win.h"
 #include "project/text.h"
 #include "project/text_win.h"
-
-namespace {
-
-using kerno::wide_to_utf8;
-
-std::string program_folder() {
-    std::wstring path(32768, L'\0');
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    path.resize(n);
-    return wide_to_utf8(std::wstring_view(path).substr(0, path.find_last_of(L"\\/") + 1));
-}
-
-}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     kerno::remove_temp_file_on_interrupt();
@@ -32,7 +20,7 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 1; i < argc; ++i) args.push_back(kerno::wide_to_utf8(argv[i]));
     kerno::CliEnv env;
     env.codepage = kerno::system_codepage();
-    env.program_folder = program_folder();
+    env.program_folder = kerno::program_folder_utf8();
     env.default_apk_folder = kerno::ansi_to_utf8(kerno::read_apk_folder(), env.codepage);
     std::string out, err;
     const int status = kerno::run_kerno_lum(args, env, out, err);

@@ -1,14 +1,9 @@
-# The desktop program and its in-process tests (Windows build only).
-# Win32 sources are picked up by name: *_win.cpp in app/, view/ and preview/.
-file(GLOB KERNO_GUI_SOURCES CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/app/*_win.cpp
-  ${PROJECT_SOURCE_DIR}/view/*_win.cpp
-  ${PROJECT_SOURCE_DIR}/preview/*_win.cpp)
-list(REMOVE_ITEM KERNO_GUI_SOURCES ${PROJECT_SOURCE_DIR}/app/main_win.cpp)
-
-add_library(kerno_gui STATIC ${KERNO_GUI_SOURCES})
-target_link_libraries(kerno_gui PUBLIC kerno_core comctl32 comdlg32 gdiplus gdi32 user32 shell32 ole32 uuid)
-target_compile_definitions(kerno_gui PUBLIC _WIN32_WINNT=0x0601 WINVER=0x0601)
+# The Win32 layers above preview/, the desktop program and its in-process tests (Windows
+# build only): view/ as kerno_view, app/ (start-up only) as the program.
+kerno_layer_sources(view KERNO_VIEW_SOURCES)
+add_library(kerno_view STATIC ${KERNO_VIEW_SOURCES})
+target_include_directories(kerno_view PUBLIC ${KERNO_INCLUDE_view})
+target_link_libraries(kerno_view PUBLIC kerno_preview comdlg32 shell32 ole32 uuid)
 
 # The program's resources (pictures, icon, manifest, version), made by resources/make_resources.
 set(KERNO_RC ${PROJECT_SOURCE_DIR}/resources/app.rc)
@@ -16,18 +11,17 @@ if(EXISTS ${KERNO_RC})
   set(KERNO_RC_SOURCES ${KERNO_RC})
 endif()
 
-if(EXISTS ${PROJECT_SOURCE_DIR}/app/main_win.cpp)
-  add_executable(kerno-apk-proj-reader WIN32 ${PROJECT_SOURCE_DIR}/app/main_win.cpp ${KERNO_RC_SOURCES})
-  target_link_libraries(kerno-apk-proj-reader PRIVATE kerno_gui)
-endif()
+add_executable(kerno-apk-proj-reader WIN32 ${PROJECT_SOURCE_DIR}/app/main_win.cpp ${KERNO_RC_SOURCES})
+target_include_directories(kerno-apk-proj-reader PRIVATE ${KERNO_INCLUDE_app})
+target_link_libraries(kerno-apk-proj-reader PRIVATE kerno_view)
 
 # In-process tests of the window, the previews and the view; they carry the same resources.
 file(GLOB KERNO_WIN_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/win/*.cpp)
 if(KERNO_WIN_TEST_SOURCES)
   add_executable(kerno_win_tests ${KERNO_WIN_TEST_SOURCES} ${PROJECT_SOURCE_DIR}/tests/unit/fixture.cpp
                  ${KERNO_RC_SOURCES})
-  target_link_libraries(kerno_win_tests PRIVATE kerno_gui ${KERNO_GTEST})
-  target_link_libraries(kerno_win_tests PRIVATE version)
+  target_include_directories(kerno_win_tests PRIVATE ${KERNO_INCLUDE_tests})
+  target_link_libraries(kerno_win_tests PRIVATE kerno_view ${KERNO_GTEST} version)
   # The version test reads both programs' resources and runs kerno-lum.
   target_compile_definitions(kerno_win_tests PRIVATE KERNO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              KERNO_PROGRAM_EXE="$<TARGET_FILE:kerno-apk-proj-reader>" KERNO_LUM_EXE="$<TARGET_FILE:kerno-lum>")
@@ -38,4 +32,4 @@ endif()
 
 # Renders the previews of project files to BMP files (scripts/render-previews).
 add_executable(render_previews ${PROJECT_SOURCE_DIR}/tests/win-tools/render_previews_win.cpp ${KERNO_RC_SOURCES})
-target_link_libraries(render_previews PRIVATE kerno_gui)
+target_link_libraries(render_previews PRIVATE kerno_preview)

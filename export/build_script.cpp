@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-#include "project/text.h"
 #include "export/format.h"
+#include "project/ascii.h"
+#include "project/text.h"
 
 namespace kerno {
 namespace {
@@ -13,16 +14,6 @@ constexpr std::string_view BASE_FOLDER = "lum-quill";
 
 bool ends_with(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
-bool ends_with_nocase(std::string_view s, std::string_view lower_tail) {
-    if (s.size() < lower_tail.size()) return false;
-    s = s.substr(s.size() - lower_tail.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = (s[i] >= 'A' && s[i] <= 'Z') ? static_cast<char>(s[i] - 'A' + 'a') : s[i];
-        if (c != lower_tail[i]) return false;
-    }
-    return true;
 }
 
 // Builds the script line by line. Literal parts are ASCII and go in as they are;
@@ -298,6 +289,7 @@ std::string resource_copy_list(const Project& p, unsigned codepage) {
         if (resource_is_folder(entry)) continue;
         const std::string_view path = resource_path(entry);
         w.lit(R"(<copy_file source=")").attr(path).lit(R"(" target="assets/)").attr(app_folder).lit("/data")
+            // Only a lower-case ".db" here, any case in load_items: kept on purpose, scripts rely on both.
             .lit(ends_with(path, ".db") ? "bases" : "").lit(R"(" />)").end();
     }
     return std::move(w.out);

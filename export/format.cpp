@@ -19,20 +19,9 @@ std::string replace_text(std::string_view text, std::string_view old, std::strin
     return out;
 }
 
-std::string upper_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-std::string lower_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 std::uint32_t colour_to_colorref(std::string_view colour) {
     if (colour.empty()) return 0xFFFFFF;
+    // Every "0xff" goes, not only the alpha prefix: kept on purpose, so colours show as they always have.
     const std::string t = replace_text(colour, "0xff", "");
     // Positions 5-6, 3-4, 1-2 (counted from 1): RRGGBB becomes BBGGRR.
     std::string swapped;

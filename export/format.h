@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "project/ascii.h"  // upper_ascii and lower_ascii, used with the formatting here
+
 namespace kerno {
 
 std::string_view bool_text(std::int32_t flag);
@@ -12,10 +14,6 @@ std::string_view bool_text(std::int32_t flag);
 // Every non-overlapping occurrence of old, found from the left, replaced by replacement.
 // An empty old leaves text unchanged.
 std::string replace_text(std::string_view text, std::string_view old, std::string_view replacement);
-
-// ASCII letters in upper or lower case; other bytes (ANSI letters included) unchanged.
-std::string upper_ascii(std::string text);
-std::string lower_ascii(std::string text);
 
 // Colour text ("0xffRRGGBB" or "RRGGBB") to the Windows colour value 0x00BBGGRR.
 std::uint32_t colour_to_colorref(std::string_view colour);

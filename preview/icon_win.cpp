@@ -2,29 +2,31 @@
 // built-in icon.
 #include <string>
 
-#include "app/control_ids.h"
-#include "app/settings_win.h"
-#include "app/tooltip_win.h"
-#include "preview/canvas_win.h"
 #include "preview/image_win.h"
 #include "preview/previews_win.h"
+#include "project/settings_win.h"
+#include "ui/canvas_win.h"
+#include "ui/control_ids.h"
+#include "ui/tooltip_win.h"
 
 namespace kerno {
 
 void show_icon(HWND dialog, const Project& p) {
-    if (!attach(dialog, IDC_ICON_PREVIEW, true)) return;
-    clear();
+    Canvas* canvas = attach(dialog, IDC_ICON_PREVIEW, true);
+    if (!canvas) return;
+    Canvas& c = *canvas;
+    clear(c);
     const std::string icon = get_text(p, Field::icon_file);
     GpImage* image = !icon.empty() && file_exists(icon) ? load_image_file(icon) : nullptr;
     if (!image) {
-        render("ICO72", 0, 0, 71, 71);
+        render(c, "ICO72", 0, 0, 71, 71);
     } else {
-        draw_image(image, 0, 0, 71, 71);
+        draw_image(c, image, 0, 0, 71, 71);
         Gdiplus::DllExports::GdipDisposeImage(image);
         // Only a drawn icon file changes the tooltip; otherwise it keeps the earlier text.
         set_control_tooltip(GetDlgItem(dialog, IDC_ICON_PREVIEW), icon);
     }
-    redraw();
+    redraw(c);
 }
 
 }  // namespace kerno

@@ -1,12 +1,12 @@
 // GDI+ start-up and the images of the previews: files, raw picture resources, drawing on
-// the current canvas, and the in-memory half turn.
+// a canvas, and the in-memory half turn.
 #include "preview/image_win.h"
 
 #include <cstring>
 #include <vector>
 
-#include "preview/canvas_win.h"
 #include "preview/previews_win.h"
+#include "project/program_win.h"
 #include "project/text_win.h"
 
 namespace kerno {
@@ -26,16 +26,6 @@ std::string temp_folder() {
     return folder;
 }
 
-// The program's own file name without folder and extension.
-std::string program_name() {
-    char buffer[MAX_PATH + 1];
-    const DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-    std::string name(buffer, n);
-    if (const std::size_t slash = name.find_last_of("\\/"); slash != std::string::npos) name.erase(0, slash + 1);
-    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
-    return name;
-}
-
 }  // namespace
 
 void gdiplus_start() {
@@ -48,12 +38,9 @@ void gdiplus_start() {
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
 }
 
-GpGraphics* canvas_graphics(HWND dialog, int id) {
-    if (dialog) attach(dialog, id, false);
-    HDC dc = get_dc();
-    if (!dc) return nullptr;
+GpGraphics* canvas_graphics(Canvas& canvas) {
     GpGraphics* graphics = nullptr;
-    GdipCreateFromHDC(dc, &graphics);
+    GdipCreateFromHDC(get_dc(canvas), &graphics);
     return graphics;
 }
 
@@ -87,18 +74,17 @@ GpImage* image_from_resource(const char* name) {
     return load_image_file(path);
 }
 
-void draw_image(GpImage* image, float x, float y, float width, float height) {
+void draw_image(Canvas& canvas, GpImage* image, float x, float y, float width, float height) {
     if (!image) return;
-    GpGraphics* graphics = canvas_graphics(nullptr, 0);
+    GpGraphics* graphics = canvas_graphics(canvas);
     if (!graphics) return;
     GdipDrawImageRect(graphics, image, x, y, width, height);
     GdipDeleteGraphics(graphics);
-    redraw_if_direct();
+    redraw_if_direct(canvas);
 }
 
-void turn_surface_half() {
-    HDC dc = get_dc();
-    if (!dc) return;
+void turn_surface_half(Canvas& canvas) {
+    HDC dc = get_dc(canvas);
     // A copy of the surface's pixels as a GDI+ bitmap, turned and drawn back over the
     // whole surface. This keeps the turn in memory: no file in the shared TEMP folder,
     // where a fixed name could replace a file that is not ours.
@@ -114,13 +100,13 @@ void turn_surface_half() {
     if (GdipCreateBitmapFromScan0(width, height, stride, PixelFormat32bppRGB, pixels.data(), &bitmap) != Gdiplus::Ok)
         return;
     GdipImageRotateFlip(bitmap, Gdiplus::Rotate180FlipNone);
-    GpGraphics* graphics = canvas_graphics(nullptr, 0);
+    GpGraphics* graphics = canvas_graphics(canvas);
     if (graphics) {
         GdipDrawImageRect(graphics, bitmap, 0, 0, static_cast<float>(width), static_cast<float>(height));
         GdipDeleteGraphics(graphics);
     }
     GdipDisposeImage(bitmap);
-    redraw_if_direct();
+    redraw_if_direct(canvas);
 }
 
 }  // namespace kerno

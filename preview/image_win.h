@@ -1,5 +1,5 @@
-// GDI+ images on the preview canvases: drawing objects on the current surface, image
-// files, the program's raw picture resources and the half turn of a surface.
+// GDI+ images on the preview canvases: drawing objects on a canvas's surface, image files,
+// the program's raw picture resources and the half turn of a surface.
 #pragma once
 
 #include <windows.h>
@@ -7,23 +7,24 @@
 
 #include <string>
 
+#include "ui/canvas_win.h"
+
 namespace kerno {
 
 using GpGraphics = Gdiplus::GpGraphics;
 using GpImage = Gdiplus::GpImage;
 
-// A GDI+ drawing object on the current canvas's surface; a non-null dialog first makes
-// its control id the current canvas (direct). The caller deletes it (GdipDeleteGraphics).
-GpGraphics* canvas_graphics(HWND dialog, int id);
+// A GDI+ drawing object on the canvas's surface. The caller deletes it (GdipDeleteGraphics).
+GpGraphics* canvas_graphics(Canvas& canvas);
 // Loads an image file (ANSI path); nullptr when it cannot be read as an image.
 GpImage* load_image_file(const std::string& path);
 // Writes the RT_RCDATA resource name to TEMP\<program name>\<name>.jpg (deleted and
 // rewritten each call; empty when there is no such resource) and loads it. nullptr when
 // the file holds no image.
 GpImage* image_from_resource(const char* name);
-// Draws image scaled into the rectangle on the current canvas.
-void draw_image(GpImage* image, float x, float y, float width, float height);
-// Turns the current canvas's whole surface by half a turn, in memory.
-void turn_surface_half();
+// Draws image scaled into the rectangle on the canvas.
+void draw_image(Canvas& canvas, GpImage* image, float x, float y, float width, float height);
+// Turns the canvas's whole surface by half a turn, in memory.
+void turn_surface_half(Canvas& canvas);
 
 }  // namespace kerno

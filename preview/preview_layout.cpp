@@ -70,7 +70,7 @@ std::string timer_text(std::int32_t ms) {
     if (t.starts_with("0.")) t.erase(0, 1);
     else if (t.starts_with("-0.")) t.erase(1, 1);
     t += 's';
-    if (t == ".5s") t = "0.5s";
+    if (t == ".5s") t = "0.5s";  // the one value that keeps its zero: kept on purpose, as users know it
     return t;
 }
 
@@ -85,6 +85,7 @@ std::string splash_summary(const Project& p) {
     const std::string image = get_text(p, Field::splash_image);
     std::string s;
     s += "Display splash screen " + on_off(get_int(p, Field::splash_display)) + "\r";
+    // "Splah" is the tooltip's spelling that users know: kept on purpose.
     s += "Splah background color = 0x" + upper_ascii(get_text(p, Field::splash_color)) + "\r";
     s += "Splah image = " + (display && !image.empty() ? "\"" + image + "\"" : std::string("<default>")) + "\r\r";
     s += "Display progress box " + on_off(get_int(p, Field::progress_display)) + "\r";

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "project/ascii.h"
 #include "project/file_io.h"
+#include "project/little_endian.h"
 
 namespace kerno {
 namespace {
@@ -28,8 +30,7 @@ struct ByteReader {
     std::uint32_t u32() {
         unsigned char b[4];
         read_fixed(b, 4);
-        return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-               static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+        return le32(b);
     }
     std::uint8_t u8() {
         unsigned char b;
@@ -53,7 +54,7 @@ void read_resources(ByteReader& in, std::size_t count, std::vector<std::string>&
     resources.reserve(count);
     while (resources.size() < count) {
         if (in.remaining() < 2) break;
-        std::uint32_t length = in.data[in.pos] | static_cast<std::uint32_t>(in.data[in.pos + 1]) << 8;
+        std::uint32_t length = le16(in.data + in.pos);
         in.pos += 2;
         if (length == 65535) {
             if (in.remaining() < 4) break;
@@ -71,13 +72,7 @@ void read_resources(ByteReader& in, std::size_t count, std::vector<std::string>&
 
 std::string lum_file_name(std::string_view path) {
     std::string name(path);
-    bool has_lum = path.size() >= 4;
-    for (std::size_t i = 0; has_lum && i < 4; ++i) {
-        const char c = path[path.size() - 4 + i];
-        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        has_lum = lower == ".lum"[i];
-    }
-    if (!has_lum) name += ".lum";
+    if (!ends_with_nocase(path, ".lum")) name += ".lum";
     return name;
 }
 

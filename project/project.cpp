@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "project/little_endian.h"
+
 namespace kerno {
 namespace {
 
@@ -12,18 +14,8 @@ const unsigned char* block_bytes(const Project& p, Block b) {
     return b == Block::main ? p.main.bytes.data() : p.console.bytes.data();
 }
 
-std::int32_t read_le32(const unsigned char* s) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(s[0]) | static_cast<std::uint32_t>(s[1]) << 8 |
-                                     static_cast<std::uint32_t>(s[2]) << 16 | static_cast<std::uint32_t>(s[3]) << 24);
-}
-
-void write_le32(unsigned char* d, std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    d[0] = static_cast<unsigned char>(v);
-    d[1] = static_cast<unsigned char>(v >> 8);
-    d[2] = static_cast<unsigned char>(v >> 16);
-    d[3] = static_cast<unsigned char>(v >> 24);
-}
+std::int32_t read_le32(const unsigned char* s) { return static_cast<std::int32_t>(le32(s)); }
+void write_le32(unsigned char* d, std::int32_t value) { put_le32(d, static_cast<std::uint32_t>(value)); }
 
 }  // namespace
 
@@ -64,20 +56,11 @@ void set_permission(Project& p, int i, std::int32_t value) {
 void reset_project(Project& p) {
     p.resources.clear();
     p.main.bytes.fill(0);
-    set_text(p, Field::splash_color, "FFFFFF");
-    set_int(p, Field::splash_display, 1);
+    p.console.bytes.fill(0);
     set_int(p, Field::splash_time_ms, 1500);
     set_text(p, Field::progress_message, "Standby for initial file loading.");
     set_text(p, Field::progress_marker, ".");
-    for (int i = 0; i < PERMISSION_COUNT; ++i) set_permission(p, i, 0);
-    p.console.bytes.fill(0);
-    set_text(p, Field::console_font_color, "0xff000000");
-    set_text(p, Field::console_back_color, "0xffffffff");
-    set_text(p, Field::empty_zone_color, "0xff006478");
-    set_int(p, Field::screen_orientation, 1);
-    set_int(p, Field::console_font_size, 2);
-    set_int(p, Field::console_font_type, 1);
-    set_int(p, Field::lined_console, 1);
+    reset_look_and_feel(p);
 }
 
 void reset_look_and_feel(Project& p) {

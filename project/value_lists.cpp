@@ -1,7 +1,7 @@
 // Value-list lookups and the permission names and captions drawn from the permission table.
 #include "project/value_lists.h"
 
-#include <cctype>
+#include "project/ascii.h"
 
 namespace kerno {
 
@@ -20,9 +20,8 @@ std::vector<std::string> make_permission_names() {
 
 std::string permission_caption(std::span<const std::string> names, int i) {
     if (i < 0 || i > 20 || static_cast<std::size_t>(i) >= names.size()) return {};
-    std::string caption = names[static_cast<std::size_t>(i)];
-    for (char& c : caption) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (!caption.empty()) caption[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(caption[0])));
+    std::string caption = lower_ascii(names[static_cast<std::size_t>(i)]);
+    if (!caption.empty()) caption[0] = upper_ascii(caption[0]);
     std::size_t spaces = 0;
     for (char& c : caption) {
         if (c == '_') c = ' ';

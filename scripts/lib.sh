@@ -1,14 +1,14 @@
-# Shared by scripts/test and scripts/run: package installation and the Wine session.
+# Shared by scripts/ and tests/e2e/run: the version, package installation, builds and the Wine session.
 
 step() { printf '\n==== %s ====\n' "$*"; }
 
-# Installs only the Debian packages that are missing.
-install_missing() {
-  local wanted=(cmake g++ make googletest libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-posix
-                wine wine64 xvfb xdotool xclip imagemagick fonts-liberation x11-utils
-                clang libclang-rt-14-dev zip git python3-jsonschema)
+# The version, from the project() line of CMakeLists.txt (its one source).
+project_version() { sed -n 's/^project(kerno_apk_project_reader VERSION \([0-9.]*\).*/\1/p' "${1:-.}/CMakeLists.txt"; }
+
+# Installs the given Debian packages that are missing.
+install_packages() {
   local missing=() p
-  for p in "${wanted[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -18,7 +18,29 @@ install_missing() {
     $sudo apt-get update -q >/dev/null && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}" >/dev/null ||
       { echo "could not install: ${missing[*]}" >&2; exit 1; }
   fi
+}
+
+# Installs only the Debian packages that are missing.
+install_missing() {
+  install_packages cmake g++ make googletest libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-posix \
+    wine wine64 xvfb xdotool xclip imagemagick fonts-liberation x11-utils clang zip git python3-jsonschema
+  # libFuzzer's runtime ships apart from clang, in the package of clang's own version.
+  if [ ! -f "$(clang --print-runtime-dir)/libclang_rt.fuzzer-x86_64.a" ]; then
+    install_packages "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+  fi
   mkdir -p build
+}
+
+# build_targets DIR "TARGET..." [CMAKE_ARGS...]: configures DIR and builds the targets, the
+# output in DIR.configure.log and DIR.build.log; on failure shows the log and exits 1.
+build_targets() {
+  local dir=$1 targets=$2
+  shift 2
+  cmake -S . -B "$dir" "$@" >"$dir.configure.log" 2>&1 ||
+    { cat "$dir.configure.log"; echo "configuring $dir failed" >&2; exit 1; }
+  # shellcheck disable=SC2086  # the targets are words
+  cmake --build "$dir" -j "$(nproc 2>/dev/null || echo 2)" --target $targets >"$dir.build.log" 2>&1 ||
+    { cat "$dir.build.log"; echo "building $dir failed" >&2; exit 1; }
 }
 
 # Wine settings for a prefix of ours; the prefix is made once, then reused.

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "app/app_state.h"
-#include "app/control_ids.h"
 #include "project/project.h"
 #include "project/text_win.h"
+#include "ui/control_ids.h"
+#include "ui/window_win.h"
 
 namespace kerno {
 namespace {
@@ -34,19 +34,22 @@ std::string control_text(HWND control) {
     return text;
 }
 
-void on_command(HWND dialog, int id, int code) {
+// The session the window holds (see window_callback); nullptr before WM_INITDIALOG.
+Session* session_of(HWND dialog) { return reinterpret_cast<Session*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
+
+void on_command(HWND dialog, Session& session, int id, int code) {
     switch (id) {
     case IDC_OPEN_PROJECT:
-        if (code == 0 || code == 1) open_project(dialog);
+        if (code == 0 || code == 1) open_project(dialog, session);
         return;
     case IDC_CONVERT:
-        convert_command(dialog);
+        convert_command(dialog, session);
         return;
     case IDC_RESOURCES:
-        resource_list_command(dialog);
+        resource_list_command(dialog, session);
         return;
     case IDC_ICON_PREVIEW:
-        put_on_clipboard(dialog, get_text(app::project, Field::icon_file));
+        put_on_clipboard(dialog, get_text(session.project, Field::icon_file));
         return;
     }
     // Any other control gives its text. Enter (1) and Escape (2) name no control: they leave
@@ -62,14 +65,21 @@ void put_on_clipboard_utf8(HWND owner, std::string_view utf8) {
     put_wide_on_clipboard(owner, utf8_to_wide(utf8));
 }
 
-INT_PTR CALLBACK window_callback(HWND dialog, UINT msg, WPARAM wparam, LPARAM) {
-    switch (msg) {
-    case WM_INITDIALOG:
-        app::build_value_lists();
+HWND create_session_window(HWND parent, Session& session) {
+    return create_main_window(parent, session.permission_names, window_callback, reinterpret_cast<LPARAM>(&session));
+}
+
+INT_PTR CALLBACK window_callback(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (msg == WM_INITDIALOG) {
+        SetWindowLongPtrA(dialog, DWLP_USER, lparam);
         DragAcceptFiles(dialog, TRUE);  // a project file dropped on the window opens it
         return 0;
+    }
+    Session* session = session_of(dialog);
+    if (!session) return 0;
+    switch (msg) {
     case WM_DROPFILES:
-        open_dropped_files(dialog, reinterpret_cast<HDROP>(wparam));
+        open_dropped_files(dialog, *session, reinterpret_cast<HDROP>(wparam));
         return 1;
     case WM_SETCURSOR:
         if (GetDlgCtrlID(reinterpret_cast<HWND>(wparam)) == IDC_OPEN_PROJECT) {
@@ -79,7 +89,7 @@ INT_PTR CALLBACK window_callback(HWND dialog, UINT msg, WPARAM wparam, LPARAM) {
         }
         return 0;
     case WM_COMMAND:
-        on_command(dialog, LOWORD(wparam), HIWORD(wparam));
+        on_command(dialog, *session, LOWORD(wparam), HIWORD(wparam));
         return 0;
     }
     return 0;

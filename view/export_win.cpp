@@ -2,11 +2,12 @@
 // resource copy list on the clipboard.
 #include <string>
 
-#include "app/app_state.h"
 #include "export/build_script.h"
-#include "project/text.h"
 #include "project/file_io.h"
+#include "project/program_win.h"
+#include "project/text.h"
 #include "project/text_win.h"
+#include "ui/controls.h"
 #include "view/dialogs_win.h"
 #include "view/view_win.h"
 
@@ -18,23 +19,15 @@ std::string ansi_from_utf8(std::string_view utf8) { return wide_to_ansi(utf8_to_
 
 }  // namespace
 
-std::string program_folder_utf8() {
-    std::wstring path(32768, L'\0');
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    path.resize(n);
-    path.resize(path.find_last_of(L"\\/") + 1);
-    return wide_to_utf8(path);
-}
-
-void convert_command(HWND dialog) {
-    if (app::project_file.empty()) return;  // nothing loaded (the button is disabled then)
+void convert_command(HWND dialog, const Session& session) {
+    if (session.project_file.empty()) return;  // nothing loaded (the button is disabled then)
     const unsigned codepage = system_codepage();
     // Derived from the file the reader opened, so the script never replaces the chosen file.
-    const std::string script_path = build_script_path(app::project_file);
-    const std::string apk_folder = ansi_to_utf8(app::apk_folder, codepage);
+    const std::string script_path = build_script_path(session.project_file);
+    const std::string apk_folder = ansi_to_utf8(session.apk_folder, codepage);
     const std::string program_folder = program_folder_utf8();
-    const ScriptContext context{apk_folder, app::permission_names, program_folder, codepage};
-    const std::string script = build_script(app::project, context);
+    const ScriptContext context{apk_folder, session.permission_names, program_folder, codepage};
+    const std::string script = build_script(session.project, context);
 
     std::string reason;
     if (write_file_atomic(ansi_to_utf8(script_path, codepage), script, reason)) {
@@ -47,8 +40,8 @@ void convert_command(HWND dialog) {
     }
 }
 
-void resource_list_command(HWND dialog) {
-    put_on_clipboard_utf8(dialog, resource_copy_list(app::project, system_codepage()));
+void resource_list_command(HWND dialog, const Session& session) {
+    put_on_clipboard_utf8(dialog, resource_copy_list(session.project, system_codepage()));
 }
 
 }  // namespace kerno

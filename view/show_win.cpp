@@ -5,14 +5,13 @@
 
 #include <string>
 
-#include "app/app_state.h"
-#include "app/control_ids.h"
-#include "app/controls.h"
-#include "app/tooltip_win.h"
-#include "app/window_win.h"
-#include "project/text.h"
 #include "preview/previews_win.h"
 #include "project/lum_reader.h"
+#include "project/text.h"
+#include "ui/control_ids.h"
+#include "ui/controls.h"
+#include "ui/tooltip_win.h"
+#include "ui/window_win.h"
 #include "view/dialogs_win.h"
 #include "view/view_win.h"
 
@@ -36,34 +35,34 @@ std::string current_folder() {
 
 }  // namespace
 
-void open_project(HWND dialog) {
+void open_project(HWND dialog, Session& session) {
     OpenFileRequest request;
     request.owner = dialog;
     request.title = "Open QUILL! project";
-    request.initial_folder = app::apk_folder.empty() ? current_folder() : app::apk_folder;
+    request.initial_folder = session.apk_folder.empty() ? current_folder() : session.apk_folder;
     request.filter_name = "LUM-QUILL! Project";
     request.filter_pattern = "*.lum";
     request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
     request.offset_x = 40;
     const std::optional<std::string> chosen = ask_open_file(request);
-    if (chosen) open_project_file(dialog, *chosen);
+    if (chosen) open_project_file(dialog, session, *chosen);
 }
 
-void open_project_file(HWND dialog, const std::string& path) {
+void open_project_file(HWND dialog, Session& session, const std::string& path) {
     // The reader hands the record over only on success, so a refused file leaves the shown
     // project, its path and the window as they were.
-    const LoadResult loaded = load_project(ansi_to_utf8(path, system_codepage()), app::project);
+    const LoadResult loaded = load_project(ansi_to_utf8(path, system_codepage()), session.project);
     if (!loaded.ok) {
         show_message({dialog, "Illegal .lum file!\r\rNot a Kerno APK project...", std::string(PRODUCT_NAME),
                       MB_ICONERROR | MB_OK});
         return;
     }
-    app::project_path = path;
-    app::project_file = lum_file_name(path);  // the file actually read, ANSI
-    show_project(dialog);
+    session.project_path = path;
+    session.project_file = lum_file_name(path);  // the file actually read, ANSI
+    show_project(dialog, session);
 }
 
-void open_dropped_files(HWND dialog, HDROP drop) {
+void open_dropped_files(HWND dialog, Session& session, HDROP drop) {
     // ANSI, as the file dialog gives it, so a dropped file and a chosen one load alike.
     std::string path;
     if (DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
@@ -71,17 +70,17 @@ void open_dropped_files(HWND dialog, HDROP drop) {
         path.resize(DragQueryFileA(drop, 0, path.data(), static_cast<UINT>(path.size())));
     }
     DragFinish(drop);
-    if (!path.empty()) open_project_file(dialog, path);
+    if (!path.empty()) open_project_file(dialog, session, path);
 }
 
-void show_project(HWND dialog) {
-    Project& p = app::project;
+void show_project(HWND dialog, Session& session) {
+    Project& p = session.project;
     EnableWindow(GetDlgItem(dialog, IDC_CONVERT), TRUE);
     apply_display_defaults(p);
 
-    set_text(dialog, IDC_PROJECT_PATH, app::project_path);
+    set_text(dialog, IDC_PROJECT_PATH, session.project_path);
     set_label_colours(dialog, IDC_PROJECT_PATH, COLOUR_OPEN_PATH, HEADER_BACKGROUND);
-    set_tooltip(dialog, IDC_PROJECT_PATH, app::project_path);
+    set_tooltip(dialog, IDC_PROJECT_PATH, session.project_path);
     UpdateWindow(GetDlgItem(dialog, IDC_PROJECT_PATH));
 
     set_text(dialog, IDC_PROJECT_REVISION, "Project format rev." + std::to_string(p.revision));
@@ -91,7 +90,7 @@ void show_project(HWND dialog) {
     set_tooltip(dialog, IDC_MAIN_PROGRAM, get_text(p, Field::main_program));
 
     show_icon(dialog, p);
-    show_resources(dialog);
+    show_resources(dialog, p);
 
     set_check(dialog, IDC_ADVANCED, get_int(p, Field::advanced));
     set_text(dialog, IDC_APP_FOLDER, get_text(p, Field::app_folder));
@@ -115,9 +114,9 @@ void show_project(HWND dialog) {
     draw_console_preview(dialog, p);
 }
 
-void show_resources(HWND dialog) {
+void show_resources(HWND dialog, const Project& p) {
     HWND list = GetDlgItem(dialog, IDC_RESOURCES);
-    const std::vector<std::string>& resources = app::project.resources;
+    const std::vector<std::string>& resources = p.resources;
     // Filled without drawing each item: a project may list thousands of files.
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);

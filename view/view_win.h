@@ -1,5 +1,6 @@
 // The main window's event handler and the actions it dispatches to: opening and showing a
-// project, the two export commands, and copying texts to the clipboard.
+// project, the two export commands, and copying texts to the clipboard. Each action works
+// on the session the window holds.
 #pragma once
 
 #include <windows.h>
@@ -8,35 +9,39 @@
 #include <string>
 #include <string_view>
 
+#include "view/session.h"
+
 namespace kerno {
 
+// Creates the main window (hidden) with the event handler below, holding session, which
+// must outlive the window. Run it with run_main_window.
+HWND create_session_window(HWND parent, Session& session);
+
 // The window's event handler (a dialog procedure): answers 1 when it handled the event.
+// It keeps the session given as WM_INITDIALOG's lParam.
 INT_PTR CALLBACK window_callback(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam);
 
 // Asks for a project file, loads it and shows it; a refused file changes nothing.
-void open_project(HWND dialog);
+void open_project(HWND dialog, Session& session);
 // Loads the project file at path (ANSI, as the file dialog gives it) and shows it; a
 // refused file shows the one message and changes nothing.
-void open_project_file(HWND dialog, const std::string& path);
+void open_project_file(HWND dialog, Session& session, const std::string& path);
 // Opens the first file of a drop on the window, as the file dialog would, and releases
 // the drop.
-void open_dropped_files(HWND dialog, HDROP drop);
-// Fills every control from the loaded project (app::project).
-void show_project(HWND dialog);
+void open_dropped_files(HWND dialog, Session& session, HDROP drop);
+// Fills every control from the session's project.
+void show_project(HWND dialog, Session& session);
 // Fills the resource list: files only, SD-card entries selected; sets its tooltip.
-void show_resources(HWND dialog);
+void show_resources(HWND dialog, const Project& p);
 
 // Writes the build script beside the project file and reports it in a message box.
-void convert_command(HWND dialog);
+void convert_command(HWND dialog, const Session& session);
 // Puts the resource copy list on the clipboard.
-void resource_list_command(HWND dialog);
+void resource_list_command(HWND dialog, const Session& session);
 
 // Opens and empties the clipboard and puts the text on it as CF_UNICODETEXT; failures are
 // ignored. The text is ANSI of the system's code page, or UTF-8 for the _utf8 form.
 void put_on_clipboard(HWND owner, std::string_view ansi);
 void put_on_clipboard_utf8(HWND owner, std::string_view utf8);
-
-// The folder of the running program, UTF-8, with its trailing backslash.
-std::string program_folder_utf8();
 
 }  // namespace kerno

@@ -174,7 +174,7 @@ TEST_F(Cli, UsageErrors) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("usage: kerno-lum", 0), 0u);
     r = run({"--version"});
-    EXPECT_EQ(r.out, "kerno-lum 0.6\n");
+    EXPECT_EQ(r.out, "kerno-lum " KERNO_VERSION "\n");
 }
 
 TEST_F(Cli, ShowAndCopyList) {

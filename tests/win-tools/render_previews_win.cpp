@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/control_ids.h"
-#include "preview/canvas_win.h"
 #include "preview/previews_win.h"
 #include "project/lum_reader.h"
+#include "ui/canvas_win.h"
+#include "ui/control_ids.h"
 
 using namespace kerno;
 
@@ -21,7 +21,8 @@ std::string base_name(const std::string& path) {
 }
 
 bool save(HWND window, int id, const std::string& path) {
-    return attach(window, id, true) && save_bmp(path);
+    const Canvas* canvas = attach(window, id, true);
+    return canvas && save_bmp(*canvas, path);
 }
 
 }  // namespace

@@ -2,12 +2,20 @@
 // text placement, fonts, BMP output, buffered and direct drawing.
 #include <gtest/gtest.h>
 
-#include "app/control_ids.h"
-#include "preview/canvas_win.h"
+#include "ui/control_ids.h"
+#include "ui/canvas_win.h"
 #include "tests/win/preview_support.h"
 
-using namespace kerno;
 using namespace kerno::test;
+// The drawing calls name their canvas and are found by argument lookup; the test fixture
+// keeps the name Canvas.
+using kerno::attach;
+using kerno::font_end;
+using kerno::font_new;
+using kerno::kill_control;
+using kerno::IDC_APP_NAME;
+using kerno::IDC_CONSOLE_PREVIEW;
+using kerno::IDC_SPLASH_PREVIEW;
 
 namespace {
 
@@ -18,10 +26,12 @@ class Canvas : public ::testing::Test {
 protected:
     PreviewWindow w;
     HWND splash = w.control(IDC_SPLASH_PREVIEW);
+    kerno::Canvas* canvas = nullptr;
     void SetUp() override {
-        ASSERT_TRUE(attach(w.window, IDC_SPLASH_PREVIEW, true));
-        set_colors(INK, PAPER);
-        clear();
+        canvas = attach(w.window, IDC_SPLASH_PREVIEW, true);
+        ASSERT_TRUE(canvas);
+        set_colors(*canvas, INK, PAPER);
+        clear(*canvas);
     }
 };
 
@@ -51,15 +61,16 @@ TEST_F(Canvas, CreatedAsOwnerDrawnStaticWithBlankSurface) {
     const Surface s = read_surface(c);
     EXPECT_EQ(s.size.cx, client.right);
     EXPECT_EQ(s.size.cy, client.bottom);
-    ASSERT_TRUE(attach(fresh.window, IDC_CONSOLE_PREVIEW, false));
-    EXPECT_EQ(get_scale().cx, s.size.cx);
-    EXPECT_EQ(get_scale().cy, s.size.cy);
+    kerno::Canvas* console = attach(fresh.window, IDC_CONSOLE_PREVIEW, false);
+    ASSERT_TRUE(console);
+    EXPECT_EQ(get_scale(*console).cx, s.size.cx);
+    EXPECT_EQ(get_scale(*console).cy, s.size.cy);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     EXPECT_EQ(count_near(s, s.all(), face), s.size.cx * s.size.cy) << "button face " << describe(face);
 }
 
 TEST_F(Canvas, BoxLeavesRightColumnAndBottomRow) {
-    box(2, 3, 10, 8, RED, GREEN);
+    box(*canvas, 2, 3, 10, 8, RED, GREEN);
     const Surface s = read_surface(splash);
     const RECT painted = bounds_not(s, {0, 0, 20, 20}, PAPER);
     EXPECT_EQ(painted.left, 2);
@@ -73,8 +84,8 @@ TEST_F(Canvas, BoxLeavesRightColumnAndBottomRow) {
 }
 
 TEST_F(Canvas, LineSkipsItsEndPointAndDefaultsToForeground) {
-    line(1, 1, 6, 1);
-    line(1, 4, 1, 9, BLUE);
+    line(*canvas, 1, 1, 6, 1);
+    line(*canvas, 1, 4, 1, 9, BLUE);
     const Surface s = read_surface(splash);
     EXPECT_EQ(count_near(s, {1, 1, 6, 2}, INK), 5);
     EXPECT_EQ(s.at(6, 1), PAPER);
@@ -82,39 +93,39 @@ TEST_F(Canvas, LineSkipsItsEndPointAndDefaultsToForeground) {
     EXPECT_EQ(s.at(1, 9), PAPER);
     EXPECT_EQ(bounds_not(s, s.all(), PAPER).bottom, 9);
     // The position ends at the end point: text printed now starts there.
-    set_colors(INK, CELL);
-    print("x");
+    set_colors(*canvas, INK, CELL);
+    print(*canvas, "x");
     const Surface after = read_surface(splash);
     EXPECT_EQ(after.at(1, 9), CELL);
     EXPECT_EQ(after.at(0, 9), PAPER);
 }
 
 TEST_F(Canvas, RenderCornersAreInclusive) {
-    render("ICO72", 11, 71, 27, 87);
+    render(*canvas, "ICO72", 11, 71, 27, 87);
     const RECT r = bounds_not(read_surface(splash), {0, 0, 60, 120}, PAPER);
     EXPECT_EQ(r.left, 11);
     EXPECT_EQ(r.top, 71);
     EXPECT_EQ(r.right - r.left, 17);
     EXPECT_EQ(r.bottom - r.top, 17);
-    render("NO_SUCH_BITMAP", 40, 0, 50, 10);  // nothing drawn, nothing breaks
+    render(*canvas, "NO_SUCH_BITMAP", 40, 0, 50, 10);  // nothing drawn, nothing breaks
     EXPECT_EQ(count_near(read_surface(splash), {40, 0, 51, 11}, PAPER), 121);
 }
 
 TEST_F(Canvas, PrintUsesAnOpaqueCellAndMovesToTheNextLine) {
     HFONT font = font_new("Courier New", 9);
-    set_font(font);
-    set_colors(INK, CELL);
-    const SIZE ab = text_size("AB");
-    const SIZE c = text_size("C");
-    const int line_height = char_size().cy;
+    set_font(*canvas, font);
+    set_colors(*canvas, INK, CELL);
+    const SIZE ab = text_size(*canvas, "AB");
+    const SIZE c = text_size(*canvas, "C");
+    const int line_height = char_size(*canvas).cy;
     TEXTMETRICA tm;
-    GetTextMetricsA(get_dc(), &tm);
+    GetTextMetricsA(get_dc(*canvas), &tm);
     EXPECT_EQ(line_height, tm.tmHeight + tm.tmExternalLeading);
     EXPECT_EQ(ab.cy, tm.tmHeight);
 
-    set_pos(10, 2);
-    print("AB");
-    print("C");
+    set_pos(*canvas, 10, 2);
+    print(*canvas, "AB");
+    print(*canvas, "C");
     Surface s = read_surface(splash);
     const RECT first = bounds_not(s, {0, 0, 100, line_height + 2}, PAPER);
     EXPECT_EQ(first.left, 10);
@@ -128,12 +139,12 @@ TEST_F(Canvas, PrintUsesAnOpaqueCellAndMovesToTheNextLine) {
     EXPECT_EQ(second.right, c.cx);
 
     // clear fills with the background and goes back to (0, 0).
-    set_colors(INK, PAPER);
-    clear();
+    set_colors(*canvas, INK, PAPER);
+    clear(*canvas);
     s = read_surface(splash);
     EXPECT_EQ(count_near(s, s.all(), PAPER), s.size.cx * s.size.cy);
-    set_colors(INK, CELL);
-    print("C");
+    set_colors(*canvas, INK, CELL);
+    print(*canvas, "C");
     s = read_surface(splash);
     EXPECT_EQ(bounds_not(s, s.all(), PAPER).left, 0);
     EXPECT_EQ(bounds_not(s, s.all(), PAPER).top, 0);
@@ -157,20 +168,20 @@ TEST_F(Canvas, FontHeightFollowsPointsAndScreenResolution) {
 
 TEST_F(Canvas, FontEndReleasesAFontStillInUse) {
     HFONT f = font_new("Courier New", 12);
-    set_font(f);
-    const SIZE big = text_size("Hello");
+    set_font(*canvas, f);
+    const SIZE big = text_size(*canvas, "Hello");
     font_end(f);
     EXPECT_EQ(GetObjectType(f), 0u) << "font not deleted";
-    const SIZE after = text_size("Hello");  // the surface's own font again
+    const SIZE after = text_size(*canvas, "Hello");  // the surface's own font again
     EXPECT_NE(after.cx, big.cx);
 }
 
 TEST_F(Canvas, SaveBmpWritesTheSurface) {
-    box(0, 0, 5, 4, RED, GREEN);
-    line(0, 10, 30, 10, BLUE);
+    box(*canvas, 0, 0, 5, 4, RED, GREEN);
+    line(*canvas, 0, 10, 30, 10, BLUE);
     const std::string path = scratch_folder("save_bmp") + "\\surface.bmp";
     DeleteFileA(path.c_str());
-    ASSERT_TRUE(save_bmp(path));
+    ASSERT_TRUE(save_bmp(*canvas, path));
     HBITMAP saved = static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     ASSERT_NE(saved, nullptr);
     BITMAP info;
@@ -195,24 +206,27 @@ TEST_F(Canvas, BufferedDrawingShowsOnlyAtRedraw) {
     pump_messages();
     HDC screen = GetDC(splash);
     const COLORREF before = GetPixel(screen, 5, 5);
-    set_colors(INK, RED);
-    clear();  // buffered: the screen keeps the old picture
+    set_colors(*canvas, INK, RED);
+    clear(*canvas);  // buffered: the screen keeps the old picture
     EXPECT_EQ(GetPixel(screen, 5, 5), before);
-    redraw();
+    redraw(*canvas);
     EXPECT_EQ(GetPixel(screen, 5, 5), RED);
     ASSERT_TRUE(attach(w.window, IDC_SPLASH_PREVIEW, false));  // direct: shows at once
-    box(0, 0, 20, 20, GREEN, GREEN);
+    box(*canvas, 0, 0, 20, 20, GREEN, GREEN);
     EXPECT_EQ(GetPixel(screen, 5, 5), GREEN);
     ReleaseDC(splash, screen);
 }
 
-TEST_F(Canvas, KilledCanvasIsGoneAndOperationsAreHarmless) {
+TEST_F(Canvas, KilledCanvasIsGoneAndOnlyCanvasesAttach) {
+    EXPECT_EQ(kerno::canvas_control(*canvas), splash);
     kill_control(w.window, IDC_SPLASH_PREVIEW);
     EXPECT_EQ(w.control(IDC_SPLASH_PREVIEW), nullptr);
-    EXPECT_FALSE(attach(w.window, IDC_SPLASH_PREVIEW, false));
-    clear();
-    print("nothing");
-    EXPECT_EQ(get_dc(), nullptr);
-    EXPECT_EQ(get_scale().cx, 0);
-    EXPECT_FALSE(attach(w.window, IDC_APP_NAME, false));  // no such control
+    EXPECT_EQ(attach(w.window, IDC_SPLASH_PREVIEW, false), nullptr);
+    EXPECT_EQ(kerno::canvas_bitmap(nullptr), nullptr);
+    EXPECT_EQ(attach(w.window, IDC_APP_NAME, false), nullptr);  // no such control
+    // A control that is not a canvas has no surface.
+    HWND label = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 10, 10, w.window,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_APP_NAME)), nullptr, nullptr);
+    EXPECT_EQ(attach(w.window, IDC_APP_NAME, false), nullptr);
+    DestroyWindow(label);
 }

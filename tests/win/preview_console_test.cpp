@@ -4,9 +4,8 @@
 
 #include <vector>
 
-#include "app/control_ids.h"
-#include "preview/canvas_win.h"
-#include "preview/preview_font_win.h"
+#include "ui/control_ids.h"
+#include "ui/canvas_win.h"
 #include "preview/preview_layout.h"
 #include "preview/previews_win.h"
 #include "tests/unit/fixture.h"
@@ -48,10 +47,11 @@ bool row_is(const Picture& pic, int y, COLORREF colour) {
 
 // Line height of a console font, measured as the preview measures it.
 int line_height(const PreviewWindow& w, const char* face, int points) {
-    attach(w.window, IDC_CONSOLE_PREVIEW, true);
+    Canvas* canvas = attach(w.window, IDC_CONSOLE_PREVIEW, true);
+    if (!canvas) return 0;
     HFONT f = font_new(face, points);
-    set_font(f);
-    const int height = char_size().cy;
+    set_font(*canvas, f);
+    const int height = char_size(*canvas).cy;
     font_end(f);
     return height;
 }
@@ -148,7 +148,10 @@ TEST_F(ConsolePreview, FontFaceAndSize) {
         const Picture pic = draw(w, p);
         // The font asked for (what the system puts in its place differs between systems).
         LOGFONTA lf;
-        ASSERT_EQ(GetObjectA(preview_font, sizeof lf, &lf), static_cast<int>(sizeof lf));
+        const Canvas* canvas = attach(w.window, IDC_CONSOLE_PREVIEW, true);
+        ASSERT_TRUE(canvas);
+        HGDIOBJ font = GetCurrentObject(get_dc(*canvas), OBJ_FONT);
+        ASSERT_EQ(GetObjectA(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
         EXPECT_STREQ(lf.lfFaceName, c.face);
         EXPECT_EQ(lf.lfHeight, -MulDiv(c.points, dpi, 72));
         expect_layout(pic, line_height(w, c.face, c.points), true);

@@ -2,8 +2,8 @@
 // built-in icon otherwise, and the default splash picture written below TEMP.
 #include <gtest/gtest.h>
 
-#include "app/control_ids.h"
-#include "preview/canvas_win.h"
+#include "ui/control_ids.h"
+#include "ui/canvas_win.h"
 #include "preview/image_win.h"
 #include "preview/previews_win.h"
 #include "tests/unit/fixture.h"

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/control_ids.h"
-#include "preview/canvas_win.h"
+#include "ui/control_ids.h"
+#include "ui/canvas_win.h"
 #include "preview/preview_layout.h"
 #include "preview/previews_win.h"
 #include "tests/unit/fixture.h"
@@ -178,10 +178,11 @@ TEST_F(SplashPreview, TimerTextAndHourglass) {
         const Surface s = draw(p);
 
         // Measure the expected text in the timer's font, on the splash canvas itself.
-        attach(w.window, IDC_SPLASH_PREVIEW, true);
+        Canvas* canvas = attach(w.window, IDC_SPLASH_PREVIEW, true);
+        ASSERT_TRUE(canvas);
         HFONT font = font_new("Courier New", 9);
-        set_font(font);
-        const SIZE t = text_size(c.text);
+        set_font(*canvas, font);
+        const SIZE t = text_size(*canvas, c.text);
         font_end(font);
         const int cx = (112 - t.cx) / 2, top = 169 - t.cy;
 

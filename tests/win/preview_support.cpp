@@ -9,10 +9,11 @@
 #include <cstring>
 #include <vector>
 
-#include "app/control_ids.h"
-#include "app/tooltip_win.h"
-#include "preview/canvas_win.h"
 #include "preview/previews_win.h"
+#include "project/text_win.h"
+#include "ui/canvas_win.h"
+#include "ui/control_ids.h"
+#include "ui/tooltip_win.h"
 
 namespace kerno::test {
 
@@ -151,9 +152,7 @@ std::string tooltip_text(HWND control) {
     ti.uId = reinterpret_cast<UINT_PTR>(control);
     ti.lpszText = wide;
     SendMessageW(tips, TTM_GETTEXTW, sizeof wide / sizeof wide[0], reinterpret_cast<LPARAM>(&ti));
-    char text[2048] = "";
-    WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
-    return text;
+    return wide_to_ansi(wide, CP_ACP);
 }
 
 void pump_messages() {

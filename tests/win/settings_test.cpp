@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/settings_win.h"
+#include "project/settings_win.h"
 
 namespace kerno {
 namespace {

@@ -6,11 +6,10 @@
 
 #include <string>
 
-#include "app/app_state.h"
-#include "app/control_ids.h"
-#include "app/tooltip_win.h"
-#include "app/window_win.h"
 #include "project/value_lists.h"
+#include "ui/control_ids.h"
+#include "ui/tooltip_win.h"
+#include "ui/window_win.h"
 
 namespace kerno {
 namespace {
@@ -47,12 +46,12 @@ int tooltip_controls_owned_by(HWND owner) {
 class Tooltips : public ::testing::Test {
 protected:
     void SetUp() override {
-        app::permission_names = make_permission_names();
-        window = create_main_window(nullptr, nullptr);
+        window = create_main_window(nullptr, names, nullptr);
         ASSERT_NE(window, nullptr);
     }
     void TearDown() override { DestroyWindow(window); }
     HWND item(int id) const { return GetDlgItem(window, id); }
+    const std::vector<std::string> names = make_permission_names();
     HWND window = nullptr;
 };
 

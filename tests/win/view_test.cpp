@@ -13,17 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/controls.h"
-#include "app/tooltip_win.h"
-#include "app/window_win.h"
 #include "export/build_script.h"
+#include "project/program_win.h"
 #include "project/text.h"
-#include "preview/canvas_win.h"
+#include "project/text_win.h"
 #include "project/value_lists.h"
 #include "tests/unit/fixture.h"
 #include "tests/win/preview_support.h"
+#include "ui/canvas_win.h"
+#include "ui/controls.h"
+#include "ui/tooltip_win.h"
+#include "ui/window_win.h"
 #include "view/dialogs_win.h"
+#include "view/session.h"
 #include "view/view_win.h"
 
 namespace kerno {
@@ -62,23 +64,14 @@ std::optional<std::wstring> clipboard_text() {
     return text;
 }
 
-std::wstring wide(std::string_view utf8) {
-    std::wstring w(utf8.size(), L'\0');
-    w.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), static_cast<int>(w.size()))));
-    return w;
-}
+std::wstring wide(std::string_view utf8) { return utf8_to_wide(utf8); }
 
 // The main window with the real handler; the tests answer the file dialog and record the
 // message boxes.
 class View : public ::testing::Test {
 protected:
     void SetUp() override {
-        app::apk_folder.clear();
-        app::permission_names = make_permission_names();
-        app::project = Project{};
-        app::project_path.clear();
-        app::project_file.clear();
+        session.permission_names = make_permission_names();
         folder = test::scratch_folder(std::string("view-") +
                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
         set_open_file_hook([this](const OpenFileRequest& r) {
@@ -89,7 +82,7 @@ protected:
             messages.push_back(m);
             return IDOK;
         });
-        window = create_main_window(nullptr, window_callback);
+        window = create_session_window(nullptr, session);
         ASSERT_NE(window, nullptr);
     }
     void TearDown() override {
@@ -122,11 +115,12 @@ protected:
         return texts;
     }
     std::string expected_script() const {
-        const std::string apk = ansi_to_utf8(app::apk_folder, system_codepage());
+        const std::string apk = ansi_to_utf8(session.apk_folder, system_codepage());
         const std::string program = program_folder_utf8();
-        return build_script(app::project, {apk, app::permission_names, program, system_codepage()});
+        return build_script(session.project, {apk, session.permission_names, program, system_codepage()});
     }
 
+    Session session;
     HWND window = nullptr;
     std::string folder;
     std::optional<std::string> answer;
@@ -137,7 +131,7 @@ protected:
 TEST_F(View, OpenDialogRequest) {
     answer.reset();
     command(IDC_OPEN_PROJECT, BN_CLICKED);
-    app::apk_folder = "C:\\Kerno\\apk";
+    session.apk_folder = "C:\\Kerno\\apk";
     command(IDC_OPEN_PROJECT, 1);  // a double click opens too
     command(IDC_OPEN_PROJECT, 5);  // other notifications do not
     ASSERT_EQ(requests.size(), 2u);
@@ -168,7 +162,7 @@ TEST_F(View, FullProjectShowsEverySetting) {
 
     // Every control's text: the creation captions except the ones the project fills.
     std::map<int, std::string> expected;
-    for (const ControlSpec& c : main_window_controls(app::permission_names)) expected[c.id] = c.caption;
+    for (const ControlSpec& c : main_window_controls(session.permission_names)) expected[c.id] = c.caption;
     expected[IDC_PROJECT_PATH] = path;
     expected[IDC_PROJECT_REVISION] = "Project format rev.3";
     const struct {
@@ -235,7 +229,7 @@ TEST_F(View, FullProjectShowsEverySetting) {
     EXPECT_NE(canvas_pixel(item(IDC_ICON_PREVIEW), 30, 30), RGB(200, 30, 30));
     EXPECT_EQ(text_of(item(IDC_CERTIFICATE)), "<the one by default>");
     EXPECT_EQ(test::tooltip_text(item(IDC_CERTIFICATE)), "");
-    EXPECT_EQ(get_text(app::project, Field::certificate_file), "");
+    EXPECT_EQ(get_text(session.project, Field::certificate_file), "");
 }
 
 TEST_F(View, NonAdvancedProjectGetsDefaultLookAndFeel) {
@@ -246,10 +240,10 @@ TEST_F(View, NonAdvancedProjectGetsDefaultLookAndFeel) {
     set_int(p, Field::splash_time_ms, 4000);
     p.resources = {"1lum-quill/data/a.png", "0lum-quill/data/", "0lum-quill/data/b.db", "", "/"};
     open(p);
-    EXPECT_EQ(get_int(app::project, Field::console_font_size), 2);
-    EXPECT_EQ(get_text(app::project, Field::splash_color), "FFFFFF");
-    EXPECT_EQ(get_text(app::project, Field::console_back_color), "0xffffffff");
-    EXPECT_EQ(get_int(app::project, Field::splash_time_ms), 4000);
+    EXPECT_EQ(get_int(session.project, Field::console_font_size), 2);
+    EXPECT_EQ(get_text(session.project, Field::splash_color), "FFFFFF");
+    EXPECT_EQ(get_text(session.project, Field::console_back_color), "0xffffffff");
+    EXPECT_EQ(get_int(session.project, Field::splash_time_ms), 4000);
     EXPECT_FALSE(checked(IDC_ADVANCED));
     // Folders are skipped; an empty entry is a file with an empty name, not selected.
     HWND list = item(IDC_RESOURCES);
@@ -265,7 +259,7 @@ TEST_F(View, RevisionTwoAndSeven) {
     open(p, "rev2.lum", 2);
     EXPECT_EQ(text_of(item(IDC_PROJECT_REVISION)), "Project format rev.2");
     EXPECT_TRUE(checked(IDC_ENCRYPT_PROGRAM));
-    EXPECT_EQ(get_int(app::project, Field::splash_time_ms), 1500);
+    EXPECT_EQ(get_int(session.project, Field::splash_time_ms), 1500);
 
     open(p, "rev7.lum", 7);
     EXPECT_TRUE(messages.empty());
@@ -280,7 +274,7 @@ TEST_F(View, RevisionTwoAndSeven) {
 TEST_F(View, CancelledOrRefusedFileChangesNothing) {
     const std::string good = open(fixture::full_project());
     const std::vector<std::string> shown = window_texts();
-    const Project before = app::project;
+    const Project before = session.project;
 
     answer.reset();
     command(IDC_OPEN_PROJECT);
@@ -296,9 +290,9 @@ TEST_F(View, CancelledOrRefusedFileChangesNothing) {
     EXPECT_EQ(messages[0].style, static_cast<UINT>(MB_ICONERROR | MB_OK));
     EXPECT_EQ(messages[0].owner, window);
     EXPECT_EQ(window_texts(), shown);
-    EXPECT_EQ(app::project_path, good);
-    EXPECT_EQ(app::project.main.bytes, before.main.bytes);
-    EXPECT_EQ(app::project.resources, before.resources);
+    EXPECT_EQ(session.project_path, good);
+    EXPECT_EQ(session.project.main.bytes, before.main.bytes);
+    EXPECT_EQ(session.project.resources, before.resources);
     EXPECT_TRUE(IsWindowEnabled(item(IDC_CONVERT)));
 
     // Converting now writes the shown project's script beside it, nothing beside the bad one.
@@ -308,10 +302,9 @@ TEST_F(View, CancelledOrRefusedFileChangesNothing) {
 
     // A refused file before any project leaves the creation state.
     DestroyWindow(window);
-    app::project = Project{};
-    app::project_path.clear();
-    app::project_file.clear();
-    window = create_main_window(nullptr, window_callback);
+    session = Session{};
+    session.permission_names = make_permission_names();
+    window = create_session_window(nullptr, session);
     open_path(bad);
     EXPECT_EQ(text_of(item(IDC_PROJECT_PATH)), "<no project open>");
     EXPECT_FALSE(IsWindowEnabled(item(IDC_CONVERT)));
@@ -341,8 +334,8 @@ TEST_F(View, DroppedFileOpensAsTheDialogWouldAndSeveralOpenTheFirst) {
     PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({full, minimal})), 0);
     test::pump_messages();
     EXPECT_EQ(requests.size(), asked);  // no file dialog
-    EXPECT_EQ(app::project_path, full);
-    EXPECT_EQ(app::project_file, full);
+    EXPECT_EQ(session.project_path, full);
+    EXPECT_EQ(session.project_file, full);
     EXPECT_EQ(window_texts(), shown_by_dialog);
     EXPECT_TRUE(messages.empty());
 
@@ -354,19 +347,19 @@ TEST_F(View, DroppedFileOpensAsTheDialogWouldAndSeveralOpenTheFirst) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Illegal .lum file!\r\rNot a Kerno APK project...");
     EXPECT_EQ(messages[0].style, static_cast<UINT>(MB_ICONERROR | MB_OK));
-    EXPECT_EQ(app::project_path, full);
+    EXPECT_EQ(session.project_path, full);
     EXPECT_EQ(window_texts(), shown_by_dialog);
 
     // A name without the extension reads the .lum file beside it, as a typed name would.
     PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({folder + "\\minimal"})), 0);
     test::pump_messages();
-    EXPECT_EQ(app::project_path, folder + "\\minimal");
-    EXPECT_EQ(app::project_file, minimal);
+    EXPECT_EQ(session.project_path, folder + "\\minimal");
+    EXPECT_EQ(session.project_file, minimal);
     EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(View, ConvertWritesTheScriptAndSaysSo) {
-    app::apk_folder = "C:\\Kerno APK\\apk";
+    session.apk_folder = "C:\\Kerno APK\\apk";
     open(fixture::full_project(), "game.lum");
     command(IDC_CONVERT);
     const std::string script_path = folder + "\\game.xml";
@@ -444,7 +437,7 @@ TEST_F(View, ClicksPutTextsOnTheClipboard) {
         {IDC_APP_NAME_CAPTION, 0, L"Name"},
         {IDC_ICON_PREVIEW, STN_CLICKED, L"C:\\work\\trader\\icon.png"},
         {IDC_SPLASH_PREVIEW, STN_CLICKED, L""},
-        {IDC_RESOURCES, LBN_SELCHANGE, wide(resource_copy_list(app::project, 1252))},
+        {IDC_RESOURCES, LBN_SELCHANGE, wide(resource_copy_list(session.project, 1252))},
     };
     for (const auto& k : clicks) {
         put_on_clipboard(window, "marker");
@@ -454,7 +447,7 @@ TEST_F(View, ClicksPutTextsOnTheClipboard) {
     EXPECT_NE(clipboard_text()->find(L"<copy_file source=\"lum-quill/databases/prices.db\" target=\"assets/trader/databases\" />\r\n"),
               std::wstring::npos);
     // A click copies, it does not change the record.
-    EXPECT_EQ(get_int(app::project, Field::advanced), 1);
+    EXPECT_EQ(get_int(session.project, Field::advanced), 1);
 
     // Enter and Escape name no control: the clipboard keeps its content.
     for (int id : {IDOK, IDCANCEL}) {

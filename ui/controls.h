@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/control_ids.h"
+#include "ui/control_ids.h"
 
 namespace kerno {
 
@@ -41,6 +41,10 @@ inline constexpr std::uint32_t STYLE_LBS_NOTIFY = 0x00000001;
 inline constexpr std::uint32_t STYLE_LBS_EXTENDEDSEL = 0x00000800;
 inline constexpr std::uint32_t EXSTYLE_STATICEDGE = 0x00020000;
 inline constexpr std::uint32_t EXSTYLE_CLIENTEDGE = 0x00000200;
+
+// The product's name and version as the window shows them.
+inline constexpr std::string_view PRODUCT_NAME = "Kerno APK Project Reader";
+inline constexpr std::string_view APP_VERSION = "v" KERNO_VERSION;
 
 // The main window: a fixed dialog frame around a 640 x 400 client area, titled with the
 // product name and APP_VERSION.

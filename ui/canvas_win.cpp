@@ -1,6 +1,6 @@
-// Preview canvases: STATIC controls that paint themselves from a memory bitmap, and the
-// drawing operations that work on the current canvas's bitmap.
-#include "preview/canvas_win.h"
+// Canvases: STATIC controls that paint themselves from a memory bitmap, and the drawing
+// operations on a canvas's bitmap.
+#include "ui/canvas_win.h"
 
 #include <commctrl.h>
 
@@ -11,7 +11,6 @@
 #include "project/file_io.h"
 
 namespace kerno {
-namespace {
 
 struct Canvas {
     HWND control = nullptr;
@@ -19,12 +18,15 @@ struct Canvas {
     HBITMAP bitmap = nullptr;        // 32-bit top-down DIB section of the client size
     HGDIOBJ old_bitmap = nullptr;
     HGDIOBJ old_font = nullptr;      // the DC's own font, put back when a font is released
-    HFONT font = nullptr;
+    HFONT font = nullptr;            // the font selected last
+    HFONT own_font = nullptr;        // the font made by canvas_font, deleted with the canvas
     int width = 0, height = 0;
     COLORREF foreground = 0, background = 0;
     int x = 0, y = 0;
     bool buffered = false;
 };
+
+namespace {
 
 constexpr UINT_PTR CANVAS_SUBCLASS_ID = 0x4B43;  // any number unique among our subclasses
 // The control's window property that points at its Canvas (GetWindowSubclass is exported
@@ -32,13 +34,12 @@ constexpr UINT_PTR CANVAS_SUBCLASS_ID = 0x4B43;  // any number unique among our 
 constexpr const char* CANVAS_PROPERTY = "KernoCanvas";
 
 std::vector<Canvas*> canvases;  // every live canvas, for font_end
-Canvas* current = nullptr;
 
 void free_canvas(Canvas* c) {
-    if (current == c) current = nullptr;
     std::erase(canvases, c);
     SelectObject(c->dc, c->old_bitmap);
     SelectObject(c->dc, c->old_font);
+    if (c->own_font) DeleteObject(c->own_font);
     DeleteObject(c->bitmap);
     DeleteDC(c->dc);
     delete c;
@@ -118,12 +119,10 @@ void kill_control(HWND dialog, int id) {
     if (HWND control = GetDlgItem(dialog, id)) DestroyWindow(control);
 }
 
-bool attach(HWND dialog, int id, bool buffered) {
+Canvas* attach(HWND dialog, int id, bool buffered) {
     Canvas* c = find_canvas(GetDlgItem(dialog, id));
-    if (!c) return false;
-    current = c;
-    c->buffered = buffered;
-    return true;
+    if (c) c->buffered = buffered;
+    return c;
 }
 
 HBITMAP canvas_bitmap(HWND control) {
@@ -131,55 +130,53 @@ HBITMAP canvas_bitmap(HWND control) {
     return c ? c->bitmap : nullptr;
 }
 
-void set_colors(COLORREF foreground, COLORREF background) {
-    if (!current) return;
-    current->foreground = foreground;
-    current->background = background;
-    SetTextColor(current->dc, foreground);
-    SetBkColor(current->dc, background);
-    SetBkMode(current->dc, OPAQUE);
+HWND canvas_control(const Canvas& c) { return c.control; }
+
+void set_colors(Canvas& c, COLORREF foreground, COLORREF background) {
+    c.foreground = foreground;
+    c.background = background;
+    SetTextColor(c.dc, foreground);
+    SetBkColor(c.dc, background);
+    SetBkMode(c.dc, OPAQUE);
 }
 
-void clear() {
-    if (!current) return;
-    RECT all{0, 0, current->width, current->height};
-    HBRUSH brush = CreateSolidBrush(current->background);
-    FillRect(current->dc, &all, brush);
+void clear(Canvas& c) {
+    RECT all{0, 0, c.width, c.height};
+    HBRUSH brush = CreateSolidBrush(c.background);
+    FillRect(c.dc, &all, brush);
     DeleteObject(brush);
-    current->x = current->y = 0;
-    redraw_if_direct();
+    c.x = c.y = 0;
+    redraw_if_direct(c);
 }
 
-void box(int x1, int y1, int x2, int y2, COLORREF outline, COLORREF fill) {
-    if (!current) return;
+void box(Canvas& c, int x1, int y1, int x2, int y2, COLORREF outline, COLORREF fill) {
     HPEN pen = CreatePen(PS_SOLID, 1, outline);
     HBRUSH brush = CreateSolidBrush(fill);
-    HGDIOBJ old_pen = SelectObject(current->dc, pen);
-    HGDIOBJ old_brush = SelectObject(current->dc, brush);
-    Rectangle(current->dc, x1, y1, x2, y2);  // right column and bottom row not painted
-    SelectObject(current->dc, old_pen);
-    SelectObject(current->dc, old_brush);
+    HGDIOBJ old_pen = SelectObject(c.dc, pen);
+    HGDIOBJ old_brush = SelectObject(c.dc, brush);
+    Rectangle(c.dc, x1, y1, x2, y2);  // right column and bottom row not painted
+    SelectObject(c.dc, old_pen);
+    SelectObject(c.dc, old_brush);
     DeleteObject(pen);
     DeleteObject(brush);
-    redraw_if_direct();
+    redraw_if_direct(c);
 }
 
-void render(const char* resource, int x1, int y1, int x2, int y2) {
-    if (!current) return;
+void render(Canvas& c, const char* resource, int x1, int y1, int x2, int y2) {
     HBITMAP picture = static_cast<HBITMAP>(
         LoadImageA(GetModuleHandleA(nullptr), resource, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (!picture) return;
     BITMAP info;
     GetObjectA(picture, sizeof info, &info);
-    HDC source = CreateCompatibleDC(current->dc);
+    HDC source = CreateCompatibleDC(c.dc);
     HGDIOBJ old = SelectObject(source, picture);
-    SetStretchBltMode(current->dc, COLORONCOLOR);
+    SetStretchBltMode(c.dc, COLORONCOLOR);
     // Both corners are inclusive.
-    StretchBlt(current->dc, x1, y1, x2 - x1 + 1, y2 - y1 + 1, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    StretchBlt(c.dc, x1, y1, x2 - x1 + 1, y2 - y1 + 1, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
     SelectObject(source, old);
     DeleteDC(source);
     DeleteObject(picture);
-    redraw_if_direct();
+    redraw_if_direct(c);
 }
 
 HFONT font_new(const char* face, int points) {
@@ -202,68 +199,71 @@ void font_end(HFONT font) {
     DeleteObject(font);
 }
 
-void set_font(HFONT font) {
-    if (!current || !font) return;
-    SelectObject(current->dc, font);
-    current->font = font;
+void set_font(Canvas& c, HFONT font) {
+    if (!font) return;
+    SelectObject(c.dc, font);
+    c.font = font;
 }
 
-SIZE text_size(const std::string& text) {
+HFONT canvas_font(Canvas& c, const char* face, int points) {
+    HFONT font = font_new(face, points);
+    set_font(c, font);
+    if (c.own_font) DeleteObject(c.own_font);  // no longer selected
+    c.own_font = font;
+    return font;
+}
+
+SIZE text_size(Canvas& c, const std::string& text) {
     SIZE size{0, 0};
-    if (current) GetTextExtentPoint32A(current->dc, text.data(), static_cast<int>(text.size()), &size);
+    GetTextExtentPoint32A(c.dc, text.data(), static_cast<int>(text.size()), &size);
     return size;
 }
 
-SIZE char_size() {
-    if (!current) return {0, 0};
+SIZE char_size(Canvas& c) {
     TEXTMETRICA tm;
-    GetTextMetricsA(current->dc, &tm);
+    GetTextMetricsA(c.dc, &tm);
     return {tm.tmAveCharWidth, tm.tmHeight + tm.tmExternalLeading};
 }
 
-void set_pos(int x, int y) {
-    if (!current) return;
-    current->x = x;
-    current->y = y;
+void set_pos(Canvas& c, int x, int y) {
+    c.x = x;
+    c.y = y;
 }
 
-void print(const std::string& text) {
-    if (!current) return;
-    SetTextAlign(current->dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
-    TextOutA(current->dc, current->x, current->y, text.data(), static_cast<int>(text.size()));
-    current->x = 0;
-    current->y += char_size().cy;
-    redraw_if_direct();
+void print(Canvas& c, const std::string& text) {
+    SetTextAlign(c.dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    TextOutA(c.dc, c.x, c.y, text.data(), static_cast<int>(text.size()));
+    c.x = 0;
+    c.y += char_size(c).cy;
+    redraw_if_direct(c);
 }
 
-void line(int x1, int y1, int x2, int y2, COLORREF colour) {
-    if (!current) return;
-    HPEN pen = CreatePen(PS_SOLID, 1, colour == static_cast<COLORREF>(-1) ? current->foreground : colour);
-    HGDIOBJ old = SelectObject(current->dc, pen);
-    MoveToEx(current->dc, x1, y1, nullptr);
-    LineTo(current->dc, x2, y2);  // the end point is not painted
-    SelectObject(current->dc, old);
+void line(Canvas& c, int x1, int y1, int x2, int y2, COLORREF colour) {
+    HPEN pen = CreatePen(PS_SOLID, 1, colour == static_cast<COLORREF>(-1) ? c.foreground : colour);
+    HGDIOBJ old = SelectObject(c.dc, pen);
+    MoveToEx(c.dc, x1, y1, nullptr);
+    LineTo(c.dc, x2, y2);  // the end point is not painted
+    SelectObject(c.dc, old);
     DeleteObject(pen);
-    current->x = x2;
-    current->y = y2;
-    redraw_if_direct();
+    c.x = x2;
+    c.y = y2;
+    redraw_if_direct(c);
 }
 
-SIZE get_scale() { return current ? SIZE{current->width, current->height} : SIZE{0, 0}; }
+SIZE get_scale(const Canvas& c) { return SIZE{c.width, c.height}; }
 
-bool save_bmp(const std::string& path) {
-    if (!current) return false;
+bool save_bmp(const Canvas& c, const std::string& path) {
     // 24 bits per pixel, bottom-up rows padded to four bytes: the form every reader takes.
-    const int stride = (current->width * 3 + 3) & ~3;
+    const int stride = (c.width * 3 + 3) & ~3;
     BITMAPFILEHEADER file{};
     BITMAPINFOHEADER info{};
     info.biSize = sizeof info;
-    info.biWidth = current->width;
-    info.biHeight = current->height;
+    info.biWidth = c.width;
+    info.biHeight = c.height;
     info.biPlanes = 1;
     info.biBitCount = 24;
     info.biCompression = BI_RGB;
-    info.biSizeImage = static_cast<DWORD>(stride * current->height);
+    info.biSizeImage = static_cast<DWORD>(stride * c.height);
     file.bfType = 0x4D42;  // "BM"
     file.bfOffBits = sizeof file + sizeof info;
     file.bfSize = file.bfOffBits + info.biSizeImage;
@@ -272,27 +272,25 @@ bool save_bmp(const std::string& path) {
     std::memcpy(bytes.data() + sizeof file, &info, sizeof info);
     GdiFlush();
     DIBSECTION dib;
-    GetObjectA(current->bitmap, sizeof dib, &dib);
+    GetObjectA(c.bitmap, sizeof dib, &dib);
     const auto* pixels = static_cast<const unsigned char*>(dib.dsBm.bmBits);
-    for (int row = 0; row < current->height; ++row) {
-        const unsigned char* from = pixels + static_cast<std::size_t>(current->height - 1 - row) * current->width * 4;
+    for (int row = 0; row < c.height; ++row) {
+        const unsigned char* from = pixels + static_cast<std::size_t>(c.height - 1 - row) * c.width * 4;
         unsigned char* to = reinterpret_cast<unsigned char*>(bytes.data()) + file.bfOffBits +
                             static_cast<std::size_t>(row) * stride;
-        for (int col = 0; col < current->width; ++col) std::memcpy(to + col * 3, from + col * 4, 3);
+        for (int col = 0; col < c.width; ++col) std::memcpy(to + col * 3, from + col * 4, 3);
     }
     std::string reason;
     return write_file_atomic(path, bytes, reason);
 }
 
-HDC get_dc() { return current ? current->dc : nullptr; }
+HDC get_dc(const Canvas& c) { return c.dc; }
 
-void redraw() {
-    if (current) RedrawWindow(current->control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-}
+void redraw(Canvas& c) { RedrawWindow(c.control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
 
 // A direct canvas shows every operation at once.
-void redraw_if_direct() {
-    if (current && !current->buffered) redraw();
+void redraw_if_direct(Canvas& c) {
+    if (!c.buffered) redraw(c);
 }
 
 }  // namespace kerno

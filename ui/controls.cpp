@@ -1,9 +1,8 @@
 // Resolves the control table into the 57 controls of the main window, in creation order.
-#include "app/controls.h"
+#include "ui/controls.h"
 
 #include <algorithm>
 
-#include "app/app_state.h"
 #include "project/project.h"
 #include "project/value_lists.h"
 

@@ -1,5 +1,5 @@
 // The program's one balloon tooltip control and the routine that gives a control its text.
-#include "app/tooltip_win.h"
+#include "ui/tooltip_win.h"
 
 #include <commctrl.h>
 

@@ -1,5 +1,5 @@
 // Reads apk_folder from the packager's settings file in the local application data folder.
-#include "app/settings_win.h"
+#include "project/settings_win.h"
 
 #include <windows.h>
 #include <shlobj.h>

@@ -1,15 +1,15 @@
 // Builds the main window from the control table, paints the labels' colour pairs, and runs
 // the window modally with dialog keyboard handling.
-#include "app/window_win.h"
+#include "ui/window_win.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/controls.h"
-#include "preview/canvas_win.h"
+#include "ui/controls.h"
+#include "ui/canvas_win.h"
 
 namespace kerno {
 
@@ -34,9 +34,13 @@ struct LabelColours {
     std::uint32_t back;
 };
 
-// The one main window's resources; the process has a single main window at a time.
+// A main window's resources, made with the window and released with it; the window holds
+// them in its WINDOW_STATE property.
 struct WindowState {
     DLGPROC handler = nullptr;
+    LPARAM init_param = 0;                            // the handler's WM_INITDIALOG lParam
+    std::span<const std::string> permission_names;  // read while the controls are made
+    bool* adopted = nullptr;                        // set once the window holds the state
     HFONT default_font = nullptr;
     HFONT bold_font = nullptr;
     HBITMAP button_bitmap = nullptr;
@@ -46,7 +50,9 @@ struct WindowState {
     std::vector<std::pair<COLORREF, HBRUSH>> brushes;
 };
 
-WindowState state;
+constexpr const char* WINDOW_STATE = "KernoWindowState";
+
+WindowState* state_of(HWND window) { return static_cast<WindowState*>(GetPropA(window, WINDOW_STATE)); }
 
 HINSTANCE instance() { return GetModuleHandleA(nullptr); }
 
@@ -60,7 +66,7 @@ HFONT make_font(int weight) {
                        std::string(DEFAULT_FONT_FACE).c_str());
 }
 
-HBRUSH brush_for(COLORREF colour) {
+HBRUSH brush_for(WindowState& state, COLORREF colour) {
     for (const auto& [c, brush] : state.brushes)
         if (c == colour) return brush;
     HBRUSH brush = CreateSolidBrush(colour);
@@ -68,7 +74,7 @@ HBRUSH brush_for(COLORREF colour) {
     return brush;
 }
 
-LabelColours* find_colours(int id) {
+LabelColours* find_colours(WindowState& state, int id) {
     for (LabelColours& c : state.colours)
         if (c.id == id) return &c;
     return nullptr;
@@ -94,7 +100,7 @@ void place_window(HWND window) {
     SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-HWND create_control(HWND window, const ControlSpec& c) {
+HWND create_control(WindowState& state, HWND window, const ControlSpec& c) {
     if (c.kind == ControlKind::preview_canvas) {
         HWND canvas = add_canvas(window, c.id, c.x, c.y, c.w, c.h);
         if (canvas && !c.caption.empty()) SetWindowTextA(canvas, c.caption.c_str());
@@ -117,14 +123,14 @@ HWND create_control(HWND window, const ControlSpec& c) {
 }
 
 // Steps after the hidden window exists: controls in table order, bold font, icon.
-void build_controls(HWND window) {
+void build_controls(WindowState& state, HWND window) {
     place_window(window);
     state.default_font = make_font(FW_NORMAL);
     // The dialog's own font is the default one, so WM_GETFONT hands it to later controls.
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(state.default_font), FALSE);
 
-    for (const ControlSpec& c : main_window_controls(app::permission_names)) {
-        HWND control = create_control(window, c);
+    for (const ControlSpec& c : main_window_controls(state.permission_names)) {
+        HWND control = create_control(state, window, c);
         if (c.text_colour != DEFAULT_COLOUR || c.back_colour != DEFAULT_COLOUR)
             state.colours.push_back({c.id, c.text_colour, c.back_colour});
         if (control && c.disabled) EnableWindow(control, FALSE);
@@ -140,7 +146,7 @@ void build_controls(HWND window) {
     if (state.small_icon) SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(state.small_icon));
 }
 
-void release_resources() {
+void release_resources(WindowState& state) {
     // The controls are gone by now (children are destroyed before their parent's WM_NCDESTROY).
     for (HGDIOBJ obj : {static_cast<HGDIOBJ>(state.default_font), static_cast<HGDIOBJ>(state.bold_font),
                         static_cast<HGDIOBJ>(state.button_bitmap)})
@@ -148,17 +154,26 @@ void release_resources() {
     for (HICON icon : {state.big_icon, state.small_icon})
         if (icon) DestroyIcon(icon);
     for (const auto& [colour, brush] : state.brushes) DeleteObject(brush);
-    state = WindowState{};
 }
 
 INT_PTR CALLBACK main_window_proc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (msg == WM_INITDIALOG) {
+        auto* state = reinterpret_cast<WindowState*>(lparam);
+        SetPropA(window, WINDOW_STATE, state);
+        *state->adopted = true;
+        state->adopted = nullptr;
+        build_controls(*state, window);
+        state->permission_names = {};
+        // The handler sees the initialisation with every control in place.
+        return state->handler ? state->handler(window, msg, wparam, state->init_param) : FALSE;
+    }
+    // Nothing of ours arrives before WM_INITDIALOG (the template has no font and no items).
+    WindowState* state = state_of(window);
+    if (!state) return FALSE;
     switch (msg) {
-    case WM_INITDIALOG:
-        build_controls(window);
-        break;  // the handler sees the initialisation with every control in place
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORLISTBOX: {
-        const LabelColours* c = find_colours(GetDlgCtrlID(reinterpret_cast<HWND>(lparam)));
+        const LabelColours* c = find_colours(*state, GetDlgCtrlID(reinterpret_cast<HWND>(lparam)));
         if (!c) break;
         HDC dc = reinterpret_cast<HDC>(wparam);
         if (c->text != DEFAULT_COLOUR) SetTextColor(dc, c->text);
@@ -166,7 +181,7 @@ INT_PTR CALLBACK main_window_proc(HWND window, UINT msg, WPARAM wparam, LPARAM l
                               : msg == WM_CTLCOLORLISTBOX ? GetSysColor(COLOR_WINDOW)
                                                           : GetSysColor(COLOR_BTNFACE);
         SetBkColor(dc, back);
-        return reinterpret_cast<INT_PTR>(brush_for(back));
+        return reinterpret_cast<INT_PTR>(brush_for(*state, back));
     }
     case WM_CLOSE:
         // The close box, the system menu and Alt+F4 end the window; Escape does not (it
@@ -174,12 +189,14 @@ INT_PTR CALLBACK main_window_proc(HWND window, UINT msg, WPARAM wparam, LPARAM l
         DestroyWindow(window);
         return TRUE;
     case WM_NCDESTROY: {
-        const DLGPROC handler = state.handler;
-        release_resources();
+        const DLGPROC handler = state->handler;
+        RemovePropA(window, WINDOW_STATE);
+        release_resources(*state);
+        delete state;
         return handler ? handler(window, msg, wparam, lparam) : FALSE;
     }
     }
-    return state.handler ? state.handler(window, msg, wparam, lparam) : FALSE;
+    return state->handler ? state->handler(window, msg, wparam, lparam) : FALSE;
 }
 
 // An in-memory dialog template without items: style, title, no menu, default class.
@@ -200,12 +217,19 @@ std::vector<WORD> window_template() {
 
 }  // namespace
 
-HWND create_main_window(HWND parent, DLGPROC handler) {
-    state = WindowState{};
-    state.handler = handler;
+HWND create_main_window(HWND parent, std::span<const std::string> permission_names, DLGPROC handler,
+                        LPARAM init_param) {
+    bool adopted = false;
+    auto* state = new WindowState;
+    state->handler = handler;
+    state->init_param = init_param;
+    state->permission_names = permission_names;
+    state->adopted = &adopted;
     const std::vector<WORD> t = window_template();
-    return CreateDialogIndirectParamA(instance(), reinterpret_cast<LPCDLGTEMPLATEA>(t.data()), parent,
-                                      main_window_proc, 0);
+    HWND window = CreateDialogIndirectParamA(instance(), reinterpret_cast<LPCDLGTEMPLATEA>(t.data()), parent,
+                                             main_window_proc, reinterpret_cast<LPARAM>(state));
+    if (!adopted) delete state;  // no window was made to hold it
+    return window;
 }
 
 int run_main_window(HWND window) {
@@ -233,14 +257,14 @@ int run_main_window(HWND window) {
     return 0;
 }
 
-int build_main_window(HWND parent, DLGPROC handler) { return run_main_window(create_main_window(parent, handler)); }
-
 void set_label_colours(HWND window, int id, std::uint32_t text, std::uint32_t back) {
-    if (LabelColours* c = find_colours(id)) {
+    WindowState* state = state_of(window);
+    if (!state) return;
+    if (LabelColours* c = find_colours(*state, id)) {
         c->text = text;
         c->back = back;
     } else {
-        state.colours.push_back({id, text, back});
+        state->colours.push_back({id, text, back});
     }
     InvalidateRect(GetDlgItem(window, id), nullptr, TRUE);
 }

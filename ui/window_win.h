@@ -5,20 +5,22 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <span>
+#include <string>
 
 namespace kerno {
 
-// Creates the main window, hidden, with all its controls, fonts, colours and icon; the
-// handler sees WM_INITDIALOG once everything exists. The handler gets every message after
-// the window's own processing (colours, close). Returns nullptr when creation fails.
-HWND create_main_window(HWND parent, DLGPROC handler);
+// Creates the main window, hidden, with all its controls (permission boxes captioned from
+// permission_names, which must outlive the window's creation), fonts, colours and icon; the
+// handler sees WM_INITDIALOG, with init_param as its lParam, once everything exists. The
+// handler gets every message after the window's own processing (colours, close). Returns
+// nullptr when creation fails.
+HWND create_main_window(HWND parent, std::span<const std::string> permission_names, DLGPROC handler,
+                        LPARAM init_param = 0);
 
 // Makes the window the foreground window, shows it and runs a message loop with dialog
 // keyboard handling until the window is destroyed. Returns the window's end result (0).
 int run_main_window(HWND window);
-
-// create_main_window, then run_main_window: returns after the user has closed the window.
-int build_main_window(HWND parent, DLGPROC handler);
 
 // Sets the text and background colour (COLORREF, or DEFAULT_COLOUR) that a label or the
 // list box of the main window paints with, and redraws it.

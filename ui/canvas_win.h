@@ -1,0 +1,50 @@
+// Canvases: owner-drawn STATIC controls that paint themselves from a memory bitmap, and the
+// drawing operations, each on the canvas it names.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace kerno {
+
+// A canvas control's surface and drawing state; it lives as long as its control.
+struct Canvas;
+
+// Creates a preview canvas at the client position with the given outer size: STATIC,
+// SS_OWNERDRAW | SS_NOTIFY, WS_EX_CLIENTEDGE | WS_EX_STATICEDGE, a surface of its client
+// size filled with the button-face colour. Returns the control.
+HWND add_canvas(HWND dialog, int id, int x, int y, int width, int height);
+// Destroys the control (and its surface).
+void kill_control(HWND dialog, int id);
+// The canvas of the dialog's control id, set to draw buffered (shown only at redraw) or
+// direct (every operation shown at once); nullptr when the control is no canvas.
+Canvas* attach(HWND dialog, int id, bool buffered);
+// The surface bitmap of a canvas control, for tests that read pixels (nullptr if none).
+HBITMAP canvas_bitmap(HWND control);
+// The canvas's control.
+HWND canvas_control(const Canvas& c);
+
+void set_colors(Canvas& c, COLORREF foreground, COLORREF background);
+void clear(Canvas& c);
+void box(Canvas& c, int x1, int y1, int x2, int y2, COLORREF outline, COLORREF fill);
+void render(Canvas& c, const char* resource, int x1, int y1, int x2, int y2);
+HFONT font_new(const char* face, int points);
+void font_end(HFONT font);
+void set_font(Canvas& c, HFONT font);
+// Makes a font (face, points, regular) and selects it on the canvas, which owns it: it is
+// deleted when the canvas makes its next font or goes. Returns it.
+HFONT canvas_font(Canvas& c, const char* face, int points);
+SIZE text_size(Canvas& c, const std::string& text);
+SIZE char_size(Canvas& c);  // cx: average character width, cy: line height (height + external leading)
+void set_pos(Canvas& c, int x, int y);
+void print(Canvas& c, const std::string& text);
+void line(Canvas& c, int x1, int y1, int x2, int y2, COLORREF colour = static_cast<COLORREF>(-1));
+SIZE get_scale(const Canvas& c);
+bool save_bmp(const Canvas& c, const std::string& path);  // path in UTF-8; a 24-bit BMP
+HDC get_dc(const Canvas& c);
+void redraw(Canvas& c);
+// Shows the surface now unless the canvas is buffered (for drawing done on get_dc()).
+void redraw_if_direct(Canvas& c);
+
+}  // namespace kerno

@@ -1,0 +1,25 @@
+// The session: the shown project and what goes with it, in one object that the main window
+// holds for its life and hands to every command.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "project/project.h"
+
+namespace kerno {
+
+struct Session {
+    // The shown project (all zero until the first load).
+    Project project;
+    // The path chosen for the shown project (ANSI), and the file the reader actually opened
+    // (ANSI; ".lum" appended when the chosen name lacked it). Empty until a project is shown.
+    std::string project_path;
+    std::string project_file;
+    // The packager's APK folder from the settings file (ANSI); empty when not set.
+    std::string apk_folder;
+    // Android permission names by permission-table position, index 0 to 20.
+    std::vector<std::string> permission_names;
+};
+
+}  // namespace kerno
