@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "export/build_script.h"
 #include "export/field_text.h"
@@ -21,46 +22,105 @@
 namespace kerno {
 namespace {
 
-constexpr const char* USAGE =
-    "usage: kerno-lum convert PROJECT... [--apk-folder TEXT] [--program-folder TEXT] [--codepage N] "
-    "[--output PATH|-] [--set FIELD=VALUE]... [--jobs N]\n"
-    "       kerno-lum show PROJECT [--json] [--codepage N] [--set FIELD=VALUE]...\n"
-    "       kerno-lum copy-list PROJECT [--codepage N] [--set FIELD=VALUE]...\n"
-    "       kerno-lum check PROJECT... [--apk-folder TEXT] [--codepage N] [--json] [--set FIELD=VALUE]... "
-    "[--jobs N]\n"
-    "       kerno-lum diff A B [--codepage N] [--json]\n"
-    "       kerno-lum --help | --version\n";
+// One row per command: the synopsis that the whole usage lists, and what its own --help adds.
+struct CommandHelp {
+    std::string_view name;
+    std::string_view synopsis;
+    std::string_view about;
+};
 
-// What --help adds to the usage lines.
-constexpr const char* HELP =
-    "\n"
-    "convert    writes the build script (UTF-8, CR LF) beside each project file, or to --output\n"
-    "           (\"-\": standard output; one PROJECT only), and prints each path it wrote.\n"
-    "show       prints every field as \"name: value\" lines, or JSON with --json.\n"
-    "copy-list  prints the resource copy list.\n"
-    "check      prints what would make the build fail (error) or the app wrong (warning), one\n"
-    "           \"level: field: message\" line each, or a JSON list with --json. With several\n"
-    "           projects each line starts with the project path and \": \" (in JSON: \"project\").\n"
-    "diff       prints each field whose value differs, \"FIELD: OLD -> NEW\", resources by\n"
-    "           position (\"resources[N]: + NEW\" only in B, \"resources[N]: - OLD\" only in A),\n"
-    "           or a JSON list of {\"field\", \"old\", \"new\"} with --json (null: no such entry).\n"
-    "           JSON Schemas of show, check and diff --json: docs/schema/ of the source.\n"
-    "\n"
-    "PROJECT            a .lum file; without the extension, \".lum\" is appended.\n"
-    "--apk-folder TEXT  the packager's APK folder (default: its settings file on Windows).\n"
-    "--program-folder TEXT  the folder that holds tools\\Quill.apk (default: kerno-lum's).\n"
-    "--codepage N       the code page of the project's texts (default: the system's).\n"
-    "--set FIELD=VALUE  runs as if the project file held VALUE in FIELD; the file is not\n"
-    "                   written. FIELD and VALUE as show prints them: a text in UTF-8 that\n"
-    "                   fits its field in the code page, a whole number, or the 21 permission\n"
-    "                   numbers separated by spaces. file_tag, revision and the resources\n"
-    "                   cannot be set. The last --set of a field wins.\n"
-    "--jobs N           up to N projects at once (default: the number of processors); the\n"
-    "                   output keeps the order of the projects given.\n"
-    "\n"
-    "Exit status: 0 success; 1 a refused project, a failed write or a check error (with several\n"
-    "projects, the worst of them; the others still run); 2 a usage error (nothing is done).\n"
-    "diff: 0 the same, 1 different, 2 a refused file or a usage error.\n";
+constexpr CommandHelp commands[] = {
+    {"convert",
+     "convert PROJECT... [--apk-folder TEXT] [--program-folder TEXT] [--codepage N] [--output PATH|-]\n"
+     "                         [--set FIELD=VALUE]... [--jobs N]",
+     "Writes the build script beside each PROJECT (or to --output, for one PROJECT) and prints\n"
+     "each path it wrote. A text that XML cannot carry (a control character) is written as it\n"
+     "is, with a warning.\n"},
+    {"show", "show PROJECT [--json] [--codepage N] [--set FIELD=VALUE]...",
+     "Prints every field of PROJECT as \"name: value\" lines.\n"},
+    {"copy-list", "copy-list PROJECT [--codepage N] [--set FIELD=VALUE]...",
+     "Prints a copy_file command for each resource file of PROJECT.\n"},
+    {"check",
+     "check PROJECT... [--apk-folder TEXT] [--codepage N] [--json] [--set FIELD=VALUE]... [--jobs N]",
+     "Prints what would make the build fail or the app wrong, one line per finding\n"
+     "(\"error: FIELD: message\" or \"warning: FIELD: message\"); exits 1 when there is an error.\n"
+     "With several projects each line starts with the project path as given and \": \" (in\n"
+     "JSON, each finding has a \"project\").\n"},
+    {"diff", "diff A B [--codepage N] [--json]",
+     "Prints each field whose value differs, in field order, as show prints it: \"FIELD: OLD ->\n"
+     "NEW\"; resources by position, \"resources[N]: + NEW\" for an entry only B has and\n"
+     "\"resources[N]: - OLD\" for one only A has; with --json a list of {\"field\", \"old\",\n"
+     "\"new\"} (null where a side has no such entry). Exits 0 when they are the same, 1 when\n"
+     "they differ, 2 for a refused file or a usage error.\n"},
+};
+
+// The options, as a command's synopsis spells them.
+constexpr std::pair<std::string_view, std::string_view> option_help[] = {
+    {"--apk-folder TEXT", "the packager's APK folder, where relative sources are (default:\n"
+                          "the packager's settings on Windows, empty elsewhere)"},
+    {"--program-folder TEXT", "the folder that holds tools\\Quill.apk (default: kerno-lum's own)"},
+    {"--codepage N", "the code page of the project's texts (default: the system's, 1252\n"
+                     "outside Windows)"},
+    {"--output PATH|-", "where the script goes; \"-\" is standard output"},
+    {"--json", "JSON output (JSON Schemas: docs/schema/ of the source)"},
+    {"--set FIELD=VALUE", "as if the project file held VALUE in FIELD; the file is not\n"
+                          "written. FIELD and VALUE as show prints them: a text in UTF-8\n"
+                          "that fits its field in the code page, a whole number, or the 21\n"
+                          "permission numbers separated by spaces. file_tag, revision and\n"
+                          "the resources cannot be set; the last --set of a field wins"},
+    {"--jobs N", "up to N projects at once (default: the number of processors);\n"
+                 "the output keeps the order of the projects given"},
+};
+
+std::string whole_usage() {
+    std::string out;
+    for (const CommandHelp& c : commands)
+        out.append(out.empty() ? "usage: " : "       ").append("kerno-lum ").append(c.synopsis).append("\n");
+    out += "       kerno-lum COMMAND --help\n"
+           "       kerno-lum --help | --version\n"
+           "\"--\" ends the options: kerno-lum show -- -x.lum\n";
+    return out;
+}
+
+// One option of option_help as a help line, its text in a column.
+void append_option(std::string& out, std::string_view option, std::string_view text) {
+    constexpr std::size_t width = 25;  // the option column, with its indent
+    out.append("  ").append(option).append(width - 2 - option.size(), ' ');
+    for (const char ch : text) {
+        out += ch;
+        if (ch == '\n') out.append(width, ' ');
+    }
+    out += '\n';
+}
+
+std::string command_usage(const CommandHelp& c) {
+    std::string out = "usage: kerno-lum ";
+    out.append(c.synopsis).append("\n").append(c.about);
+    for (const auto& [option, text] : option_help)
+        if (c.synopsis.find("[" + std::string(option) + "]") != std::string_view::npos) append_option(out, option, text);
+    return out;
+}
+
+// kerno-lum --help: the usage, then what each command does, every option and the exit
+// statuses.
+std::string whole_help();
+
+const CommandHelp* find_command(std::string_view name) {
+    for (const CommandHelp& c : commands)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+std::string whole_help() {
+    std::string out = whole_usage();
+    for (const CommandHelp& c : commands) out.append("\n").append(c.name).append(": ").append(c.about);
+    out += "\nPROJECT is a .lum file; without the extension, \".lum\" is appended.\n";
+    for (const auto& [option, text] : option_help) append_option(out, option, text);
+    out += "\nExit status: 0 success; 1 a refused project, a failed write or a check error (with\n"
+           "several projects the worst of them; the others still run); 2 a usage error (nothing\n"
+           "is done). diff: 0 the same, 1 different, 2 a refused file or a usage error.\n";
+    return out;
+}
 
 struct Options {
     std::string command;
@@ -72,6 +132,7 @@ struct Options {
     std::string output;
     bool has_output = false;
     bool json = false;
+    bool help = false;
     unsigned codepage = 0;
     std::vector<std::string> set_args;  // "FIELD=VALUE" as given, in order
     std::vector<FieldSetting> settings; // the same, converted once the code page is known
@@ -79,7 +140,7 @@ struct Options {
 };
 
 int usage_error(std::string& err, const std::string& message) {
-    err += "kerno-lum: " + message + "\n" + USAGE;
+    err += "kerno-lum: " + message + "\n" + whole_usage();
     return 2;
 }
 
@@ -92,8 +153,10 @@ bool parse_count(const std::string& text, unsigned& count) {
     return true;
 }
 
-// Parses the options after the command; returns an error text or empty.
+// Parses the options after the command; returns an error text or empty. After "--" every
+// argument is a PROJECT.
 std::string parse_options(const std::vector<std::string>& args, Options& o) {
+    bool options_ended = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         const auto value = [&](std::string& into, bool& seen) -> std::string {
@@ -106,7 +169,14 @@ std::string parse_options(const std::vector<std::string>& args, Options& o) {
         const bool check = o.command == "check";
         const bool diff = o.command == "diff";
         std::string problem;
-        if (a == "--apk-folder" && (convert || check)) problem = value(o.apk_folder, o.has_apk_folder);
+        if (options_ended || a.size() < 2 || a[0] != '-') {
+            if (o.projects.empty() || convert || check || (diff && o.projects.size() < 2)) o.projects.push_back(a);
+            else problem = "unexpected argument: " + a;
+        } else if (a == "--") options_ended = true;
+        else if (a == "--help" || a == "-h") {
+            if (args.size() != 2) problem = a + " takes no other arguments";
+            o.help = true;
+        } else if (a == "--apk-folder" && (convert || check)) problem = value(o.apk_folder, o.has_apk_folder);
         else if (a == "--program-folder" && convert) problem = value(o.program_folder, o.has_program_folder);
         else if (a == "--output" && convert) problem = value(o.output, o.has_output);
         else if (a == "--json" && (o.command == "show" || check || diff)) o.json = true;
@@ -125,15 +195,15 @@ std::string parse_options(const std::vector<std::string>& args, Options& o) {
             problem = value(text, seen);
             if (problem.empty() && (!parse_count(text, o.codepage) || !codepage_supported(o.codepage)))
                 problem = "unknown code page: " + text;
-        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            problem = "unknown option for " + o.command + ": " + a;
-        } else if (o.projects.empty() || convert || check || (diff && o.projects.size() < 2)) {
-            o.projects.push_back(a);
         } else {
-            problem = "unexpected argument: " + a;
+            problem = "unknown option for " + o.command + ": " + a;
         }
         if (!problem.empty()) return problem;
     }
+    // Both go into the UTF-8 script and into check's output as they are.
+    if (o.has_apk_folder && !is_utf8(o.apk_folder)) return "--apk-folder is not UTF-8 text";
+    if (o.has_program_folder && !is_utf8(o.program_folder)) return "--program-folder is not UTF-8 text";
+    if (o.help) return {};
     if (o.command == "diff" && o.projects.size() != 2) return "diff needs two project files, A and B";
     if (o.projects.empty()) return o.command + " needs a PROJECT file";
     if (o.has_output && o.projects.size() > 1) return "--output takes one PROJECT only";
@@ -390,21 +460,20 @@ int run_diff(const Options& o, unsigned cp, std::string& out, std::string& err) 
 
 int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::string& out, std::string& err) {
     if (args.empty()) return usage_error(err, "no command given");
-    if (args[0] == "--help" || args[0] == "-h") {
-        out += USAGE;
-        out += HELP;
-        return 0;
-    }
-    if (args[0] == "--version") {
-        out += "kerno-lum " KERNO_VERSION "\n";
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "--version") {
+        if (args.size() > 1) return usage_error(err, args[0] + " takes no other arguments");
+        out += args[0] == "--version" ? std::string("kerno-lum " KERNO_VERSION "\n") : whole_help();
         return 0;
     }
     Options o;
     o.command = args[0];
-    if (o.command != "convert" && o.command != "show" && o.command != "copy-list" && o.command != "check" &&
-        o.command != "diff")
-        return usage_error(err, "unknown command: " + o.command);
+    const CommandHelp* command = find_command(o.command);
+    if (!command) return usage_error(err, "unknown command: " + o.command);
     if (const std::string problem = parse_options(args, o); !problem.empty()) return usage_error(err, problem);
+    if (o.help) {
+        out += command_usage(*command);
+        return 0;
+    }
     const unsigned cp = o.codepage ? o.codepage : env.codepage;
     if (const std::string problem = convert_settings(o, cp); !problem.empty()) return usage_error(err, problem);
     if (o.command == "diff") return run_diff(o, cp, out, err);
@@ -447,6 +516,9 @@ int run_project(const Options& o, const std::string& path, bool several, unsigne
         program_folder += '\\';
     const std::vector<std::string> names = make_permission_names();
     const ScriptContext ctx{apk_folder, names, program_folder, cp};
+    report_xml_controls(project, cp, [&](std::string_view field, std::string_view message) {
+        err.append("kerno-lum: warning: ").append(field).append(": ").append(message).append("\n");
+    });
     const std::string script = build_script(project, ctx);
     if (o.has_output && o.output == "-") {
         out += script;

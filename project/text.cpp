@@ -82,6 +82,15 @@ std::string utf8_to_utf8(std::string_view text) {
 
 }  // namespace
 
+bool is_utf8(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t n = utf8_sequence(text);
+        if (n == 0) return false;
+        text.remove_prefix(n);
+    }
+    return true;
+}
+
 bool codepage_supported(unsigned codepage) {
     return codepage == 1252 || codepage == 65001 || platform_codepage_supported(codepage);
 }
@@ -96,15 +105,6 @@ std::string ansi_to_utf8(std::string_view text, unsigned codepage) {
 }
 
 // ---- UTF-8 to the code page ---------------------------------------------------------
-
-bool is_utf8(std::string_view text) {
-    while (!text.empty()) {
-        const std::size_t n = utf8_sequence(text);
-        if (n == 0) return false;
-        text.remove_prefix(n);
-    }
-    return true;
-}
 
 char32_t first_code_point(std::string_view utf8, std::size_t& length) {
     length = utf8.empty() ? 0 : utf8_sequence(utf8);

@@ -25,11 +25,11 @@ std::string ansi_to_utf8(std::string_view text, unsigned codepage);
 // result converts back to the given text).
 bool utf8_to_ansi(std::string_view utf8, unsigned codepage, std::string& ansi);
 
-// True when the text is well-formed UTF-8 (no overlong forms, surrogates or values above
-// U+10FFFF).
-bool is_utf8(std::string_view text);
-
 // The first character of well-formed UTF-8 text, and its length in bytes.
 char32_t first_code_point(std::string_view utf8, std::size_t& length);
+
+// True when text is well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing above U+10FFFF.
+bool is_utf8(std::string_view text);
 
 }  // namespace kerno
