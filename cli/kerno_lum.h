@@ -1,4 +1,4 @@
-// The kerno-lum command line: convert, show, copy-list and check over the portable core.
+// The kerno-lum command line: convert, show, copy-list, check and diff over the portable core.
 #pragma once
 
 #include <cstdio>
@@ -20,7 +20,8 @@ struct CliEnv {
 // error go to out and err (UTF-8) as they are made; out is flushed before the return, and a
 // failed write to it is reported on err ("kerno-lum: write error: REASON", status 1). The
 // result is the exit status: 0 success, 1 refused project, failed write or a check that
-// found an error, 2 usage error.
+// found an error, 2 usage error (with several projects the worst of them); diff: 0 the
+// same, 1 different, 2 trouble.
 int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, Sink& out, Sink& err);
 
 // A destination for a sink: the stream, flushed after every piece so that each failure

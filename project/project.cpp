@@ -60,6 +60,12 @@ void ResourceList::push_back(std::string_view entry) {
     ++count_;
 }
 
+void ResourceList::pop_back() {
+    if (count_-- > starts_.size()) return;  // an empty entry behind the stored ones
+    if (appendable_) bytes_.resize(static_cast<std::size_t>(starts_.back()));
+    starts_.pop_back();
+}
+
 void ResourceList::set(std::size_t i, std::string_view entry) {
     ResourceList copy;
     copy.reserve(count_);

@@ -73,6 +73,7 @@ public:
     const_iterator end() const { return {this, count_}; }
 
     void push_back(std::string_view entry);
+    void pop_back();  // size() > 0
     // Replaces entry i (i < size()); the list is written anew, so this is for edits, not loops.
     void set(std::size_t i, std::string_view entry);
     void reserve(std::size_t n) { starts_.reserve(n); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +42,14 @@ AnsiDecoder make_ansi_decoder(unsigned codepage);
 
 // Appends text converted to UTF-8; ASCII runs are copied in one piece.
 void append_utf8(std::string& out, std::string_view text, const AnsiDecoder& decoder);
+
+// Converts UTF-8 to text of the code page, exactly: false when the text is not well-formed
+// UTF-8 or holds a character that the code page cannot hold (nothing is approximated; the
+// result converts back to the given text).
+bool utf8_to_ansi(std::string_view utf8, unsigned codepage, std::string& ansi);
+
+// The first character of well-formed UTF-8 text, and its length in bytes.
+char32_t first_code_point(std::string_view utf8, std::size_t& length);
 
 // True when text is well-formed UTF-8: no stray or missing continuation bytes, no overlong
 // forms, no surrogates, nothing above U+10FFFF.

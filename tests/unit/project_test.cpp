@@ -162,6 +162,10 @@ TEST(Record, ResourceListFromAFileTakesNewEntries) {
     EXPECT_EQ(seen.back(), "1d/");
     list.set(2, "0e");
     EXPECT_EQ(list, (ResourceList{"1ab", "0c", "0e", "", std::string(70000, 'x'), "1d/"}));
+    list.pop_back();
+    list.pop_back();
+    list.push_back("1f");
+    EXPECT_EQ(list, (ResourceList{"1ab", "0c", "0e", "", "1f"}));
 }
 
 TEST(Sink, DrainsInPiecesAndStopsAtTheFirstFailure) {
