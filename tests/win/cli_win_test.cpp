@@ -29,32 +29,45 @@ struct CliRun {
     std::string out;
 };
 
-// Runs kerno-lum.exe with the arguments (wide); its standard output goes to a pipe.
+// Starts kerno-lum.exe with the arguments (wide) and its standard output and error on
+// output; gives the process (nullptr when it did not start).
+HANDLE start_cli(const std::wstring& arguments, HANDLE output, DWORD flags) {
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdOutput = output;
+    start.hStdError = output;
+    start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::wstring line = L"\"" + cli_exe() + L"\" " + arguments;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &start, &process))
+        return nullptr;
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+DWORD wait_for(HANDLE process) {
+    DWORD status = 999;
+    WaitForSingleObject(process, 30000);
+    GetExitCodeProcess(process, &status);
+    CloseHandle(process);
+    return status;
+}
+
+// Runs kerno-lum.exe with the arguments; its standard output goes to a pipe.
 CliRun run_cli(const std::wstring& arguments) {
     CliRun run;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE read = nullptr, write = nullptr;
     if (!CreatePipe(&read, &write, &inherit, 0)) return run;
     SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW start{};
-    start.cb = sizeof start;
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdOutput = write;
-    start.hStdError = write;
-    start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::wstring line = L"\"" + cli_exe() + L"\" " + arguments;
-    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                        nullptr, &start, &process);
+    HANDLE process = start_cli(arguments, write, CREATE_NO_WINDOW);
     CloseHandle(write);
-    if (started) {
+    if (process) {
         char buffer[4096];
         DWORD n = 0;
         while (ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n) run.out.append(buffer, n);
-        WaitForSingleObject(process.hProcess, 30000);
-        GetExitCodeProcess(process.hProcess, &run.status);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
+        run.status = wait_for(process);
     }
     CloseHandle(read);
     return run;
@@ -84,6 +97,27 @@ TEST(KernoLumExe, ConvertsAProjectNamedOutsideTheCodePage) {
     const CliRun show = run_cli(L"show \"" + utf8_to_wide(folder + "\\" + FOREIGN_STEM) + L"\"");
     EXPECT_EQ(show.status, 0u) << show.out;
     EXPECT_NE(show.out.find("app_name: Space Trader"), std::string::npos) << show.out;
+
+    // On a console the same path shows as it is, whatever the console's code page.
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole()) << GetLastError();
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                 OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(console, INVALID_HANDLE_VALUE);
+    DWORD cleared = 0;
+    FillConsoleOutputCharacterW(console, L' ', 80 * 4, {0, 0}, &cleared);
+    SetConsoleCursorPosition(console, {0, 0});
+    HANDLE process = start_cli(L"convert \"" + utf8_to_wide(project) + L"\"", console, 0);
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(wait_for(process), 0u);
+    const std::wstring expected = utf8_to_wide(script);
+    std::wstring shown(expected.size(), L'\0');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(console, shown.data(), static_cast<DWORD>(shown.size()), {0, 0}, &read);
+    EXPECT_EQ(wide_to_utf8(shown), script);
+    CloseHandle(console);
+    FreeConsole();
 
     std::error_code ignored;
     std::filesystem::remove_all(std::filesystem::path(utf8_to_wide(folder)).parent_path(), ignored);
