@@ -16,7 +16,8 @@ using GpImage = Gdiplus::GpImage;
 
 // A GDI+ drawing object on the canvas's surface. The caller deletes it (GdipDeleteGraphics).
 GpGraphics* canvas_graphics(Canvas& canvas);
-// Loads an image file (ANSI path); nullptr when it cannot be read as an image.
+// Loads an image file named by project text (ANSI, the system's code page); nullptr when
+// it cannot be read as an image.
 GpImage* load_image_file(const std::string& path);
 // Decodes the program's RT_RCDATA resource name from memory (no file is written). nullptr
 // when there is no such resource or it holds no image.
