@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 #include "export/build_script.h"
 #include "project/text.h"
@@ -14,13 +15,66 @@
 namespace kerno {
 namespace {
 
-constexpr const char* USAGE =
-    "usage: kerno-lum convert PROJECT [--apk-folder TEXT] [--program-folder TEXT] [--codepage N] "
-    "[--output PATH|-]\n"
-    "       kerno-lum show PROJECT [--json] [--codepage N]\n"
-    "       kerno-lum copy-list PROJECT [--codepage N]\n"
-    "       kerno-lum check PROJECT [--apk-folder TEXT] [--codepage N] [--json]\n"
-    "       kerno-lum --help | --version\n";
+// One row per command: the synopsis that the whole usage lists, and what its own --help adds.
+struct CommandHelp {
+    std::string_view name;
+    std::string_view synopsis;
+    std::string_view about;
+};
+
+constexpr CommandHelp commands[] = {
+    {"convert", "convert PROJECT [--apk-folder TEXT] [--program-folder TEXT] [--codepage N] [--output PATH|-]",
+     "Writes the build script beside PROJECT (or to --output) and prints the path it wrote.\n"
+     "A text that XML cannot carry (a control character) is written as it is, with a warning.\n"},
+    {"show", "show PROJECT [--json] [--codepage N]", "Prints every field of PROJECT as \"name: value\" lines.\n"},
+    {"copy-list", "copy-list PROJECT [--codepage N]", "Prints a copy_file command for each resource file of PROJECT.\n"},
+    {"check", "check PROJECT [--apk-folder TEXT] [--codepage N] [--json]",
+     "Prints what would make the build fail or the app wrong, one line per finding\n"
+     "(\"error: FIELD: message\" or \"warning: FIELD: message\"); exits 1 when there is an error.\n"},
+};
+
+// The options, as a command's synopsis spells them.
+constexpr std::pair<std::string_view, std::string_view> option_help[] = {
+    {"--apk-folder TEXT", "the packager's APK folder, where relative sources are (default:\n"
+                          "the packager's settings on Windows, empty elsewhere)"},
+    {"--program-folder TEXT", "the folder that holds tools\\Quill.apk (default: kerno-lum's own)"},
+    {"--codepage N", "the code page of the project's texts (default: the system's, 1252\n"
+                     "outside Windows)"},
+    {"--output PATH|-", "where the script goes; \"-\" is standard output"},
+    {"--json", "JSON output"},
+};
+
+std::string whole_usage() {
+    std::string out;
+    for (const CommandHelp& c : commands)
+        out.append(out.empty() ? "usage: " : "       ").append("kerno-lum ").append(c.synopsis).append("\n");
+    out += "       kerno-lum COMMAND --help\n"
+           "       kerno-lum --help | --version\n"
+           "\"--\" ends the options: kerno-lum show -- -x.lum\n";
+    return out;
+}
+
+std::string command_usage(const CommandHelp& c) {
+    std::string out = "usage: kerno-lum ";
+    out.append(c.synopsis).append("\n").append(c.about);
+    constexpr std::size_t width = 25;  // the option column, with its indent
+    for (const auto& [option, text] : option_help) {
+        if (c.synopsis.find("[" + std::string(option) + "]") == std::string_view::npos) continue;
+        out.append("  ").append(option).append(width - 2 - option.size(), ' ');
+        for (const char ch : text) {
+            out += ch;
+            if (ch == '\n') out.append(width, ' ');
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+const CommandHelp* find_command(std::string_view name) {
+    for (const CommandHelp& c : commands)
+        if (c.name == name) return &c;
+    return nullptr;
+}
 
 struct Options {
     std::string command;
@@ -33,11 +87,12 @@ struct Options {
     std::string output;
     bool has_output = false;
     bool json = false;
+    bool help = false;
     unsigned codepage = 0;
 };
 
 int usage_error(std::string& err, const std::string& message) {
-    err += "kerno-lum: " + message + "\n" + USAGE;
+    err += "kerno-lum: " + message + "\n" + whole_usage();
     return 2;
 }
 
@@ -49,8 +104,10 @@ bool parse_codepage(const std::string& text, unsigned& codepage) {
     return true;
 }
 
-// Parses the options after the command; returns an error text or empty.
+// Parses the options after the command; returns an error text or empty. After "--" every
+// argument is a PROJECT.
 std::string parse_options(const std::vector<std::string>& args, Options& o) {
+    bool options_ended = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         const auto value = [&](std::string& into, bool& seen) -> std::string {
@@ -62,7 +119,18 @@ std::string parse_options(const std::vector<std::string>& args, Options& o) {
         const bool convert = o.command == "convert";
         const bool check = o.command == "check";
         std::string problem;
-        if (a == "--apk-folder" && (convert || check)) problem = value(o.apk_folder, o.has_apk_folder);
+        if (options_ended || a.size() < 2 || a[0] != '-') {
+            if (o.has_project) {
+                problem = "unexpected argument: " + a;
+            } else {
+                o.project = a;
+                o.has_project = true;
+            }
+        } else if (a == "--") options_ended = true;
+        else if (a == "--help" || a == "-h") {
+            if (args.size() != 2) problem = a + " takes no other arguments";
+            o.help = true;
+        } else if (a == "--apk-folder" && (convert || check)) problem = value(o.apk_folder, o.has_apk_folder);
         else if (a == "--program-folder" && convert) problem = value(o.program_folder, o.has_program_folder);
         else if (a == "--output" && convert) problem = value(o.output, o.has_output);
         else if (a == "--json" && (o.command == "show" || check)) o.json = true;
@@ -72,17 +140,15 @@ std::string parse_options(const std::vector<std::string>& args, Options& o) {
             problem = value(text, seen);
             if (problem.empty() && (!parse_codepage(text, o.codepage) || !codepage_supported(o.codepage)))
                 problem = "unknown code page: " + text;
-        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            problem = "unknown option for " + o.command + ": " + a;
-        } else if (!o.has_project) {
-            o.project = a;
-            o.has_project = true;
         } else {
-            problem = "unexpected argument: " + a;
+            problem = "unknown option for " + o.command + ": " + a;
         }
         if (!problem.empty()) return problem;
     }
-    if (!o.has_project) return o.command + " needs a PROJECT file";
+    // Both go into the UTF-8 script and into check's output as they are.
+    if (o.has_apk_folder && !is_utf8(o.apk_folder)) return "--apk-folder is not UTF-8 text";
+    if (o.has_program_folder && !is_utf8(o.program_folder)) return "--program-folder is not UTF-8 text";
+    if (!o.has_project && !o.help) return o.command + " needs a PROJECT file";
     return {};
 }
 
@@ -188,19 +254,20 @@ std::string check_text(const std::vector<Finding>& findings, bool json) {
 
 int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::string& out, std::string& err) {
     if (args.empty()) return usage_error(err, "no command given");
-    if (args[0] == "--help" || args[0] == "-h") {
-        out += USAGE;
-        return 0;
-    }
-    if (args[0] == "--version") {
-        out += "kerno-lum " KERNO_VERSION "\n";
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "--version") {
+        if (args.size() > 1) return usage_error(err, args[0] + " takes no other arguments");
+        out += args[0] == "--version" ? std::string("kerno-lum " KERNO_VERSION "\n") : whole_usage();
         return 0;
     }
     Options o;
     o.command = args[0];
-    if (o.command != "convert" && o.command != "show" && o.command != "copy-list" && o.command != "check")
-        return usage_error(err, "unknown command: " + o.command);
+    const CommandHelp* command = find_command(o.command);
+    if (!command) return usage_error(err, "unknown command: " + o.command);
     if (const std::string problem = parse_options(args, o); !problem.empty()) return usage_error(err, problem);
+    if (o.help) {
+        out += command_usage(*command);
+        return 0;
+    }
     const unsigned cp = o.codepage ? o.codepage : env.codepage;
 
     Project project;
@@ -233,6 +300,9 @@ int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::
         program_folder += '\\';
     const std::vector<std::string> names = make_permission_names();
     const ScriptContext ctx{apk_folder, names, program_folder, cp};
+    report_xml_controls(project, cp, [&](std::string_view field, std::string_view message) {
+        err.append("kerno-lum: warning: ").append(field).append(": ").append(message).append("\n");
+    });
     const std::string script = build_script(project, ctx);
     if (o.has_output && o.output == "-") {
         out += script;

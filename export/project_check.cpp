@@ -2,6 +2,7 @@
 #include "export/project_check.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 
 #include "export/build_script.h"
@@ -41,6 +42,71 @@ std::string quoted(std::string_view utf8) {
     return out;
 }
 
+std::string resource_field(std::size_t i) { return "resources[" + std::to_string(i + 1) + "]"; }
+
+// Whether the build script writes the text of field f, for a record with the display
+// defaults applied.
+bool text_in_script(const Project& p, Field f) {
+    const bool advanced = get_int(p, Field::advanced) != 0;
+    switch (f) {
+        case Field::reserved_text: return false;
+        case Field::certificate_password: return !get_text(p, Field::certificate_file).empty();
+        case Field::progress_message: return advanced && get_int(p, Field::progress_display) != 0;
+        case Field::splash_image: return get_int(p, Field::splash_display) != 0;
+        case Field::progress_marker:
+        case Field::splash_color:
+        case Field::console_font_color:
+        case Field::console_back_color:
+        case Field::empty_zone_color: return advanced;
+        default: return field_info(f).kind == FieldKind::text;
+    }
+}
+
+// Files are copied; with the advanced settings, selected entries (folders too) are load items.
+bool resource_in_script(std::string_view entry, bool advanced) {
+    return !resource_is_folder(entry) || (advanced && resource_is_selected(entry));
+}
+
+// The first C0 control character that XML 1.0 cannot carry (all but tab, LF and CR; NUL
+// too, which a resource entry may hold) in the text as the script holds it, or -1. The
+// script takes ASCII text as it is and converts the rest, so only the rest needs converting.
+int xml_control(std::string_view ansi, unsigned codepage) {
+    // Most texts are printable ASCII; one pass without branches tells.
+    unsigned other = 0;
+    for (const char c : ansi) other |= static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) >= 0x60;
+    if (other == 0) return -1;
+    const auto forbidden = [](unsigned char b) { return b < 0x20 && b != '\t' && b != '\n' && b != '\r'; };
+    int first = -1;
+    for (const char c : ansi) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x80) continue;
+        if (b >= 0x80) {
+            for (const char u : ansi_to_utf8(ansi, codepage))
+                if (forbidden(static_cast<unsigned char>(u))) return static_cast<unsigned char>(u);
+            return -1;
+        }
+        if (first < 0 && forbidden(b)) first = b;
+    }
+    return first;
+}
+
+// The error for a text that holds such a character, or empty.
+std::string xml_control_message(std::string_view ansi, unsigned codepage) {
+    const int code = xml_control(ansi, codepage);
+    if (code < 0) return {};
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(code));
+    return std::string("control character U+") + hex + " cannot be written in XML";
+}
+
+std::string field_xml_message(const Project& p, Field f, unsigned codepage) {
+    return text_in_script(p, f) ? xml_control_message(get_text(p, f), codepage) : std::string();
+}
+
+std::string resource_xml_message(std::string_view entry, bool advanced, unsigned codepage) {
+    return resource_in_script(entry, advanced) ? xml_control_message(resource_path(entry), codepage) : std::string();
+}
+
 struct Checker {
     const Project& p;
     const CheckContext& ctx;
@@ -61,6 +127,19 @@ struct Checker {
     }
     void source(Field f) {
         if (const auto path = missing(get_text(p, f))) add(Level::error, f, "file not found: " + *path);
+    }
+
+    void known_revision() {
+        if (p.revision < 1 || p.revision > 3) add(Level::warning, "revision", "settings not in the file; defaults used");
+    }
+    // Texts of the script that XML cannot carry.
+    void xml_text(Field f) {
+        if (std::string message = field_xml_message(p, f, ctx.codepage); !message.empty())
+            add(Level::error, f, std::move(message));
+    }
+    void xml_resource(std::size_t i, std::string_view entry, bool advanced) {
+        if (std::string message = resource_xml_message(entry, advanced, ctx.codepage); !message.empty())
+            add(Level::error, resource_field(i), std::move(message));
     }
 
     void not_empty(Field f) {
@@ -122,6 +201,16 @@ bool valid_version_code(std::string_view code) {
     return value >= 1;
 }
 
+void report_xml_controls(const Project& p, unsigned codepage,
+                         const std::function<void(std::string_view field, std::string_view message)>& report) {
+    for (const FieldInfo& f : field_table)
+        if (const std::string message = field_xml_message(p, f.field, codepage); !message.empty()) report(f.name, message);
+    const bool advanced = get_int(p, Field::advanced) != 0;
+    for (std::size_t i = 0; i < p.resources.size(); ++i)
+        if (const std::string message = resource_xml_message(p.resources[i], advanced, codepage); !message.empty())
+            report(resource_field(i), message);
+}
+
 std::string_view level_name(Level level) { return level == Level::error ? "error" : "warning"; }
 
 std::vector<Finding> check_project(const Project& p, const CheckContext& ctx) {
@@ -129,23 +218,33 @@ std::vector<Finding> check_project(const Project& p, const CheckContext& ctx) {
     const auto T = [&](Field f) { return get_text(p, f); };
     const bool advanced = get_int(p, Field::advanced) != 0;
 
+    c.known_revision();
+    c.xml_text(Field::app_name);
     c.not_empty(Field::app_name);
+    c.xml_text(Field::app_folder);
     if (T(Field::app_folder).empty())
         c.add(Level::warning, Field::app_folder, "is empty; asset paths would start at the assets folder's root");
+    c.xml_text(Field::package_name);
     if (!valid_application_id(T(Field::package_name)))
         c.add(Level::error, Field::package_name,
               quoted(c.utf8(Field::package_name)) +
                   " is not a valid Android application id (two or more dot-separated segments, each a letter "
                   "followed by letters, digits or _)");
+    c.xml_text(Field::main_program);
     if (T(Field::main_program).empty()) c.add(Level::error, Field::main_program, "is empty");
     else c.source(Field::main_program);
+    c.xml_text(Field::icon_file);
     if (!T(Field::icon_file).empty()) c.source(Field::icon_file);
     const bool certificate = !T(Field::certificate_file).empty();
+    c.xml_text(Field::certificate_file);
     if (certificate) c.source(Field::certificate_file);
+    c.xml_text(Field::certificate_password);
     if (certificate && T(Field::certificate_password).empty())
         c.add(Level::warning, Field::certificate_password, "is empty, but a certificate is set");
+    c.xml_text(Field::progress_message);
 
     const std::string splash = T(Field::splash_image);
+    c.xml_text(Field::splash_image);
     if (get_int(p, Field::splash_display) != 0 && !splash.empty()) {
         c.source(Field::splash_image);
         const std::size_t ext = extension_start(splash);
@@ -155,16 +254,23 @@ std::vector<Finding> check_project(const Project& p, const CheckContext& ctx) {
                   "the extension is not three letters; the copy would be named " + quoted(copy));
         }
     }
+    c.xml_text(Field::version_name);
     c.not_empty(Field::version_name);
+    c.xml_text(Field::version_code);
     if (!valid_version_code(T(Field::version_code)))
         c.add(Level::error, Field::version_code,
               quoted(c.utf8(Field::version_code)) + " is not a whole number from 1 to 2100000000");
+    c.xml_text(Field::progress_marker);
+    c.xml_text(Field::splash_color);
+    if (advanced) c.colour(Field::splash_color, false);
+    c.xml_text(Field::console_title);
+    c.xml_text(Field::input_prompt);
 
     if (advanced) {
-        c.colour(Field::splash_color, false);
-        c.colour(Field::console_font_color, true);
-        c.colour(Field::console_back_color, true);
-        c.colour(Field::empty_zone_color, true);
+        for (const Field f : {Field::console_font_color, Field::console_back_color, Field::empty_zone_color}) {
+            c.xml_text(f);
+            c.colour(f, true);
+        }
         c.listed(Field::console_font_size, font_size_names.size());
         c.listed(Field::console_font_type, font_type_names.size());
         c.listed(Field::screen_orientation, orientation_names.size());
@@ -172,9 +278,10 @@ std::vector<Finding> check_project(const Project& p, const CheckContext& ctx) {
 
     for (std::size_t i = 0; i < p.resources.size(); ++i) {
         const std::string& entry = p.resources[i];
+        c.xml_resource(i, entry, advanced);
         if (resource_is_folder(entry)) continue;
         if (const auto path = c.missing(resource_path(entry)))
-            c.add(Level::error, "resources[" + std::to_string(i + 1) + "]", "file not found: " + *path);
+            c.add(Level::error, resource_field(i), "file not found: " + *path);
     }
     return std::move(c.findings);
 }

@@ -31,6 +31,12 @@ struct CheckContext {
 // field order, resources last.
 std::vector<Finding> check_project(const Project& p, const CheckContext& ctx);
 
+// Calls report for each text that the build script writes and XML 1.0 cannot carry (it
+// holds a C0 control character other than tab, LF and CR), in field order, resources last
+// as "resources[i]"; the message names the first such character. p as the script sees it.
+void report_xml_controls(const Project& p, unsigned codepage,
+                         const std::function<void(std::string_view field, std::string_view message)>& report);
+
 // The path the build tool copies a source from: an absolute path as it is, otherwise the
 // path inside apk_folder; with a folder that uses "\", "/" becomes "\" in the path too.
 std::string source_path(std::string_view apk_folder, std::string_view path);

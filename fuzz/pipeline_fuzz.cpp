@@ -65,6 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The script copies the main program, each resource file and one splash image.
     require(count(script, "<copy_file ") == files + 2);
 
+    // A character that XML cannot carry is in the script exactly when a text is reported.
+    bool control_in_script = false;
+    for (const char c : script) control_in_script |= static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    bool reported = false;
+    kerno::report_xml_controls(p, cp, [&](std::string_view, std::string_view) { reported = true; });
+    require(reported == control_in_script);
+
     const kerno::CheckContext check{"C:\\apk", cp, [](const std::string& path) { return path.size() % 2 == 0; }};
     for (const kerno::Finding& f : kerno::check_project(p, check)) require(valid_utf8(f.message));
 

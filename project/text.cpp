@@ -82,6 +82,15 @@ std::string utf8_to_utf8(std::string_view text) {
 
 }  // namespace
 
+bool is_utf8(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t n = utf8_sequence(text);
+        if (n == 0) return false;
+        text.remove_prefix(n);
+    }
+    return true;
+}
+
 bool codepage_supported(unsigned codepage) {
     return codepage == 1252 || codepage == 65001 || platform_codepage_supported(codepage);
 }

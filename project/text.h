@@ -19,4 +19,8 @@ bool codepage_supported(unsigned codepage);
 // convert become U+FFFD.
 std::string ansi_to_utf8(std::string_view text, unsigned codepage);
 
+// True when text is well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing above U+10FFFF.
+bool is_utf8(std::string_view text);
+
 }  // namespace kerno

@@ -6,7 +6,9 @@
 #include <set>
 
 #include "cli/kerno_lum.h"
+#include "export/build_script.h"
 #include "export/project_check.h"
+#include "project/value_lists.h"
 #include "tests/unit/fixture.h"
 
 using namespace kerno;
@@ -106,6 +108,12 @@ TEST(Check, EachRuleReportsItsFinding) {
              set_text(p, Field::splash_color, "bad");
          },
          {}, {}},
+        {"revision not known: the settings are the defaults", [](Project& p) { p.revision = 4; }, {},
+         {"warning: revision: settings not in the file; defaults used"}},
+        {"revision 0, as a file cut before its settings reads", [](Project& p) { p.revision = 0; }, {},
+         {"warning: revision: settings not in the file; defaults used"}},
+        {"revisions 1 and 2 are known", [](Project& p) { p.revision = 1; }, {}, {}},
+        {"revisions 1 and 2 are known", [](Project& p) { p.revision = 2; }, {}, {}},
     };
     for (const Row& row : rows) {
         Project p = clean_project();
@@ -123,8 +131,11 @@ TEST(Check, BrokenProjectReportsEveryFindingInFieldOrder) {
     set_int(p, Field::screen_orientation, 6);
     set_text(p, Field::console_title, "H\xE4ndler");  // texts are converted from the code page
     set_text(p, Field::app_name, "");
+    set_text(p, Field::input_prompt, "\x1B[31mOrder?");  // a terminal escape
     p.resources.push_back("1lum-quill/data/\xE9t\xE9.png");
+    p.revision = 0;
     const std::vector<std::string> expected = {
+        "warning: revision: settings not in the file; defaults used",
         "error: app_name: is empty",
         "error: package_name: \"com.1trader\" is not a valid Android application id (two or more dot-separated "
         "segments, each a letter followed by letters, digits or _)",
@@ -133,6 +144,7 @@ TEST(Check, BrokenProjectReportsEveryFindingInFieldOrder) {
         "warning: splash_image: the extension is not three letters; the copy would be named \"splash.peg\"",
         "error: version_name: is empty",
         "error: version_code: \"\" is not a whole number from 1 to 2100000000",
+        "error: input_prompt: control character U+001B cannot be written in XML",
         "warning: screen_orientation: 6 is outside the list of values 1 to 5",
         "error: resources[1]: file not found: C:\\apk\\lum-quill\\data\\ships.png",
         "error: resources[10]: file not found: C:\\apk\\lum-quill\\data\\\xC3\xA9t\xC3\xA9.png",
@@ -140,6 +152,103 @@ TEST(Check, BrokenProjectReportsEveryFindingInFieldOrder) {
     EXPECT_EQ(lines(p, {"C:\\work\\trader\\icon.png", "C:\\apk\\lum-quill\\data\\ships.png",
                         "C:\\apk\\lum-quill\\data\\\xC3\xA9t\xC3\xA9.png"}),
               expected);
+}
+
+TEST(Check, ControlCharactersInTheScriptsTexts) {
+    const auto control = [](const char* field, const char* code) {
+        return std::string("error: ") + field + ": control character U+" + code + " cannot be written in XML";
+    };
+    const std::vector<Row> rows = {
+        {"the first one is named; tab, LF and CR are allowed",
+         [](Project& p) {
+             set_text(p, Field::console_title, "a\tb\r\nc");
+             set_text(p, Field::input_prompt, "\t\x1F\x01");
+         },
+         {}, {control("input_prompt", "001F")}},
+        {"beside the field's other findings, in field order",
+         [](Project& p) {
+             set_text(p, Field::version_code, "2\x03");
+             set_text(p, Field::app_name, "\x02");
+             set_text(p, Field::progress_message, "Wait\x07");
+         },
+         {},
+         {control("app_name", "0002"), control("progress_message", "0007"), control("version_code", "0003"),
+          "error: version_code: \"2\x03\" is not a whole number from 1 to 2100000000"}},
+        {"texts the script does not write",
+         [](Project& p) {
+             set_text(p, Field::reserved_text, "\x01");
+             set_text(p, Field::certificate_file, "");
+             set_text(p, Field::certificate_password, "\x01");
+             set_int(p, Field::progress_display, 0);
+             set_text(p, Field::progress_message, "\x01");
+             set_int(p, Field::splash_display, 0);
+             set_text(p, Field::splash_image, "\x01.png");
+         },
+         {}, {}},
+        {"not advanced: look and feel reset, advanced texts not written",
+         [](Project& p) {
+             set_int(p, Field::advanced, 0);
+             set_text(p, Field::splash_color, "\x01");
+             set_text(p, Field::empty_zone_color, "\x01");
+             set_text(p, Field::progress_marker, "\x01");
+             p.resources[4] = "1lum-quill/data/\x01/";
+         },
+         {}, {}},
+        {"advanced: a selected folder is a load item",
+         [](Project& p) {
+             p.resources[4] = "1lum-quill/data/\x01/";
+             p.resources[5] = "0lum-quill/\x01/";
+             p.resources[6] = "0lum-quill/source/\x1A.bas";
+         },
+         {}, {control("resources[5]", "0001"), control("resources[7]", "001A")}},
+        {"a resource entry may hold a NUL", [](Project& p) { p.resources[0] = std::string("1lum-quill/data/a\0.png", 22); },
+         {}, {control("resources[1]", "0000")}},
+    };
+    for (const Row& row : rows) {
+        Project p = clean_project();
+        if (row.change) row.change(p);
+        EXPECT_EQ(lines(p, row.missing), row.expected) << row.rule;
+    }
+}
+
+// The rule follows the generator: a text is reported, by the check and for convert, exactly
+// when the build script would hold its control character.
+TEST(Check, ControlCharactersAreReportedExactlyWhenTheScriptHoldsThem) {
+    const std::vector<std::string> names = make_permission_names();
+    const auto compare = [&](const Project& record, const std::string& field, const std::string& what) {
+        Project p = record;
+        apply_display_defaults(p);
+        const std::string script = build_script(p, ScriptContext{APK, names, "C:\\Kerno\\", 1252});
+        std::vector<std::string> expected;
+        if (script.find('\x01') != std::string::npos)
+            expected.push_back(field + ": control character U+0001 cannot be written in XML");
+        std::vector<std::string> reported, checked;
+        report_xml_controls(p, 1252, [&](std::string_view f, std::string_view message) {
+            reported.push_back(std::string(f) + ": " + std::string(message));
+        });
+        const CheckContext ctx{APK, 1252, [](const std::string&) { return true; }};
+        for (const Finding& f : check_project(p, ctx))
+            if (f.message.starts_with("control character")) checked.push_back(f.field + ": " + f.message);
+        EXPECT_EQ(reported, expected) << what;
+        EXPECT_EQ(checked, expected) << what;
+    };
+    for (const int advanced : {0, 1}) {
+        const std::string mode = advanced ? " (advanced)" : " (not advanced)";
+        Project base = clean_project();
+        set_int(base, Field::advanced, advanced);
+        for (const FieldInfo& f : field_table) {
+            if (f.kind != FieldKind::text) continue;
+            Project p = base;
+            set_text(p, f.field, "\x01" + get_text(p, f.field));
+            compare(p, std::string(f.name), std::string(f.name) + mode);
+        }
+        for (std::size_t i = 0; i < base.resources.size(); ++i) {
+            Project p = base;
+            p.resources[i].insert(1, "\x01");
+            const std::string field = "resources[" + std::to_string(i + 1) + "]";
+            compare(p, field, field + " " + base.resources[i] + mode);
+        }
+    }
 }
 
 TEST(Check, ApplicationIdsAndVersionCodes) {
@@ -209,6 +318,13 @@ TEST(CheckCommand, ReportsFindingsAsLinesOrJsonAndExitsOneOnAnError) {
     out.clear();
     EXPECT_EQ(check({"check", project, "--json", "--apk-folder", dir.string()}, out, err), 0);
     EXPECT_EQ(out, "[]\n");
+
+    // A file whose revision is not known loads as defaults: that comes first.
+    write_file(project, lum_bytes(p, 7));
+    out.clear();
+    EXPECT_EQ(check({"check", project, "--apk-folder", dir.string()}, out, err), 1);
+    EXPECT_EQ(out.rfind("warning: revision: settings not in the file; defaults used\nerror: app_name: is empty\n", 0), 0u)
+        << out;
 
     // A refused project: the reader's message, exit 1.
     write_file(project, "not a project");

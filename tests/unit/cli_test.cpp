@@ -71,6 +71,9 @@ TEST_F(Cli, ConvertAppliesTheDisplayDefaultsAndOptions) {
     // A program folder that ends in a separator is taken as it is.
     r = run({"convert", path("p.lum"), "--output", "-", "--program-folder", "/opt/kerno/"});
     EXPECT_NE(r.out.find("source=\"/opt/kerno/tools\\Quill.apk\""), std::string::npos);
+    // Options in UTF-8 go into the script as they are.
+    r = run({"convert", path("p.lum"), "--output", "-", "--apk-folder", "C:\\\xC3\x84pk \xF0\x9F\x93\xA6"});
+    EXPECT_NE(r.out.find("<set_local_folder path=\"C:\\\xC3\x84pk \xF0\x9F\x93\xA6\" />"), std::string::npos);
     r = run({"convert", path("p.lum"), "--output", path("out.xml")});
     EXPECT_EQ(r.out, path("out.xml") + "\n");
     EXPECT_TRUE(std::filesystem::exists(path("out.xml")));
@@ -153,28 +156,109 @@ TEST_F(Cli, RefusedProject) {
 
 TEST_F(Cli, UsageErrors) {
     write_file(path("p.lum"), lum_bytes(minimal_project()));
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"frobnicate", path("p.lum")},
-        {"convert"},
-        {"convert", path("p.lum"), "--output"},
-        {"show", path("p.lum"), "--apk-folder", "x"},
-        {"copy-list", path("p.lum"), "--json"},
-        {"show", path("p.lum"), "extra"},
-        {"show", path("p.lum"), "--codepage", "abc"},
-        {"show", path("p.lum"), "--codepage", "4242"},
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{}, "no command given"},
+        {{"frobnicate", path("p.lum")}, "unknown command: frobnicate"},
+        {{"convert"}, "convert needs a PROJECT file"},
+        {{"convert", path("p.lum"), "--output"}, "--output needs a value"},
+        {{"show", path("p.lum"), "--apk-folder", "x"}, "unknown option for show: --apk-folder"},
+        {{"copy-list", path("p.lum"), "--json"}, "unknown option for copy-list: --json"},
+        {{"show", path("p.lum"), "extra"}, "unexpected argument: extra"},
+        {{"show", path("p.lum"), "--codepage", "abc"}, "unknown code page: abc"},
+        {{"show", path("p.lum"), "--codepage", "4242"}, "unknown code page: 4242"},
+        // Options go into the UTF-8 script and JSON: bytes that are not UTF-8 are refused.
+        {{"convert", path("p.lum"), "--apk-folder", "C:\\\xC4pk"}, "--apk-folder is not UTF-8 text"},
+        {{"check", path("p.lum"), "--apk-folder", "\xED\xA0\x80"}, "--apk-folder is not UTF-8 text"},
+        {{"convert", path("p.lum"), "--program-folder", "/opt/\xC3"}, "--program-folder is not UTF-8 text"},
+        {{"convert", path("p.lum"), "--program-folder", "/opt/\xC0\xAF"}, "--program-folder is not UTF-8 text"},
+        // Help and version take nothing else.
+        {{"--help", "convert"}, "--help takes no other arguments"},
+        {{"-h", "x"}, "-h takes no other arguments"},
+        {{"--version", "x"}, "--version takes no other arguments"},
+        {{"show", path("p.lum"), "--help"}, "--help takes no other arguments"},
+        {{"convert", "--help", path("p.lum")}, "--help takes no other arguments"},
+        // After "--" everything is a PROJECT.
+        {{"show", "--", path("p.lum"), "--json"}, "unexpected argument: --json"},
+        {{"show", "--"}, "show needs a PROJECT file"},
+        {{"show", "-x"}, "unknown option for show: -x"},
     };
-    for (const auto& args : cases) {
-        const CliRun r = run(args);
-        EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
-        EXPECT_NE(r.err.find("usage: kerno-lum convert PROJECT"), std::string::npos);
-        EXPECT_EQ(r.out, "");
+    for (const auto& c : cases) {
+        const CliRun r = run(c.args);
+        const std::string what = c.args.empty() ? std::string("(nothing)") : c.args[0] + " ... " + c.args.back();
+        EXPECT_EQ(r.status, 2) << what;
+        EXPECT_EQ(r.err.rfind("kerno-lum: " + c.message + "\nusage: kerno-lum convert PROJECT", 0), 0u) << what << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << what;
     }
     CliRun r = run({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("usage: kerno-lum", 0), 0u);
+    for (const char* command : {"convert", "show", "copy-list", "check"})
+        EXPECT_NE(r.out.find(std::string("kerno-lum ") + command + " PROJECT"), std::string::npos) << command;
     r = run({"--version"});
     EXPECT_EQ(r.out, "kerno-lum " KERNO_VERSION "\n");
+}
+
+TEST_F(Cli, CommandHelpShowsThatCommandsUsage) {
+    for (const std::string command : {"convert", "show", "copy-list", "check"}) {
+        for (const std::string help : {"--help", "-h"}) {
+            const CliRun r = run({command, help});
+            EXPECT_EQ(r.status, 0) << command;
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out.rfind("usage: kerno-lum " + command + " PROJECT", 0), 0u) << r.out;
+            for (const std::string other : {"convert", "show", "copy-list", "check"})
+                EXPECT_TRUE(other == command || r.out.find("kerno-lum " + other + " ") == std::string::npos) << r.out;
+        }
+    }
+    EXPECT_NE(run({"convert", "--help"}).out.find("--program-folder"), std::string::npos);
+}
+
+TEST_F(Cli, DoubleDashEndsTheOptions) {
+    write_file(path("-x.lum"), lum_bytes(minimal_project()));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    const CliRun shown = run({"show", "--json", "--", "-x"});
+    const CliRun converted = run({"convert", "--", "-x.lum", "--output", "-"});  // "--output" is not an option here
+    std::filesystem::current_path(before);
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("\"app_name\": \"Hello\""), std::string::npos) << shown.out;
+    EXPECT_EQ(converted.status, 2);
+    EXPECT_EQ(converted.err.rfind("kerno-lum: unexpected argument: --output\n", 0), 0u) << converted.err;
+    // An option's value may start with "-": it is taken as the value.
+    const CliRun r = run({"convert", path("-x"), "--apk-folder", "--", "--output", "-"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("<set_local_folder path=\"--\" />"), std::string::npos);
+}
+
+TEST_F(Cli, ConvertWarnsOfControlCharactersAndStillWrites) {
+    Project p = full_project();
+    set_text(p, Field::app_name, "Space\x01Trader");
+    set_text(p, Field::input_prompt, "\x1B[1mOrder?\x02");
+    p.resources[1] = "0lum-quill/data/\x7F\x1F.mp3";
+    write_file(path("p.lum"), lum_bytes(p));
+    const std::string warnings =
+        "kerno-lum: warning: app_name: control character U+0001 cannot be written in XML\n"
+        "kerno-lum: warning: input_prompt: control character U+001B cannot be written in XML\n"
+        "kerno-lum: warning: resources[2]: control character U+001F cannot be written in XML\n";
+    CliRun r = run({"convert", path("p.lum")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, path("p.xml") + "\n");
+    EXPECT_EQ(r.err, warnings);
+    EXPECT_NE(read_file_or_empty(path("p.xml")).find("Space\x01Trader"), std::string::npos);
+    r = run({"convert", path("p.lum"), "--output", "-"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, warnings);
+    EXPECT_EQ(r.out, read_file_or_empty(path("p.xml")));
+    // Not advanced: the look and feel is reset before the script is made, so nothing to warn of.
+    p = minimal_project();
+    set_text(p, Field::console_font_color, "\x01");
+    set_text(p, Field::splash_color, "\x01");
+    write_file(path("p.lum"), lum_bytes(p));
+    r = run({"convert", path("p.lum")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(Cli, ShowAndCopyList) {
