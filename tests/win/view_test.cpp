@@ -705,18 +705,29 @@ void print_held(const char* when, const Held& h) {
 TEST_F(View, FiftyOpensHoldNoMoreThanTwo) {
     ShowWindow(window, SW_SHOW);
     // Two projects in turn, the console preview changing shape between them.
-    Project upright = fixture::full_project();
-    Project turned = fixture::full_project();
-    set_int(upright, Field::screen_orientation, 1);
-    set_int(turned, Field::screen_orientation, 0);
-    const std::string paths[] = {folder + "\\upright.lum", folder + "\\turned.lum"};
-    write_file(paths[0], lum_bytes(upright));
-    write_file(paths[1], lum_bytes(turned));
+    Project landscape = fixture::full_project();
+    Project portrait = fixture::full_project();
+    set_int(landscape, Field::screen_orientation, 2);  // fixed landscape
+    set_int(portrait, Field::screen_orientation, 4);  // fixed portrait
+    const std::string paths[] = {folder + "\\landscape.lum", folder + "\\portrait.lum"};
+    write_file(paths[0], lum_bytes(landscape));
+    write_file(paths[1], lum_bytes(portrait));
     Held second;
+    const HWND console = item(IDC_CONSOLE_PREVIEW);
     for (int i = 1; i <= 50; ++i) {
         open_path(paths[i % 2]);
         test::pump_messages();
         if (i == 2) second = held_now();
+        // The one console canvas, in the shape of the project shown, its surface as large
+        // as its client area.
+        ASSERT_EQ(item(IDC_CONSOLE_PREVIEW), console) << "open " << i;
+        RECT client{};
+        GetClientRect(console, &client);
+        EXPECT_EQ(client.right > client.bottom, i % 2 == 0) << "open " << i;
+        BITMAP surface{};
+        GetObjectA(canvas_bitmap(console), sizeof surface, &surface);
+        EXPECT_EQ(surface.bmWidth, client.right) << "open " << i;
+        EXPECT_EQ(surface.bmHeight, client.bottom) << "open " << i;
     }
     const Held fiftieth = held_now();
     print_held("after the 2nd open", second);
