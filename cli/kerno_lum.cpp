@@ -1,11 +1,18 @@
-// kerno-lum: argument parsing and the four commands, writing to strings for testability.
+// kerno-lum: argument parsing and the five commands, writing to strings for testability.
 #include "cli/kerno_lum.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "export/build_script.h"
+#include "export/field_text.h"
+#include "export/project_diff.h"
 #include "project/text.h"
 #include "export/project_check.h"
 #include "project/file_io.h"
@@ -23,14 +30,28 @@ struct CommandHelp {
 };
 
 constexpr CommandHelp commands[] = {
-    {"convert", "convert PROJECT [--apk-folder TEXT] [--program-folder TEXT] [--codepage N] [--output PATH|-]",
-     "Writes the build script beside PROJECT (or to --output) and prints the path it wrote.\n"
-     "A text that XML cannot carry (a control character) is written as it is, with a warning.\n"},
-    {"show", "show PROJECT [--json] [--codepage N]", "Prints every field of PROJECT as \"name: value\" lines.\n"},
-    {"copy-list", "copy-list PROJECT [--codepage N]", "Prints a copy_file command for each resource file of PROJECT.\n"},
-    {"check", "check PROJECT [--apk-folder TEXT] [--codepage N] [--json]",
+    {"convert",
+     "convert PROJECT... [--apk-folder TEXT] [--program-folder TEXT] [--codepage N] [--output PATH|-]\n"
+     "                         [--set FIELD=VALUE]... [--jobs N]",
+     "Writes the build script beside each PROJECT (or to --output, for one PROJECT) and prints\n"
+     "each path it wrote. A text that XML cannot carry (a control character) is written as it\n"
+     "is, with a warning.\n"},
+    {"show", "show PROJECT [--json] [--codepage N] [--set FIELD=VALUE]...",
+     "Prints every field of PROJECT as \"name: value\" lines.\n"},
+    {"copy-list", "copy-list PROJECT [--codepage N] [--set FIELD=VALUE]...",
+     "Prints a copy_file command for each resource file of PROJECT.\n"},
+    {"check",
+     "check PROJECT... [--apk-folder TEXT] [--codepage N] [--json] [--set FIELD=VALUE]... [--jobs N]",
      "Prints what would make the build fail or the app wrong, one line per finding\n"
-     "(\"error: FIELD: message\" or \"warning: FIELD: message\"); exits 1 when there is an error.\n"},
+     "(\"error: FIELD: message\" or \"warning: FIELD: message\"); exits 1 when there is an error.\n"
+     "With several projects each line starts with the project path as given and \": \" (in\n"
+     "JSON, each finding has a \"project\").\n"},
+    {"diff", "diff A B [--codepage N] [--json]",
+     "Prints each field whose value differs, in field order, as show prints it: \"FIELD: OLD ->\n"
+     "NEW\"; resources by position, \"resources[N]: + NEW\" for an entry only B has and\n"
+     "\"resources[N]: - OLD\" for one only A has; with --json a list of {\"field\", \"old\",\n"
+     "\"new\"} (null where a side has no such entry). Exits 0 when they are the same, 1 when\n"
+     "they differ, 2 for a refused file or a usage error.\n"},
 };
 
 // The options, as a command's synopsis spells them.
@@ -41,7 +62,14 @@ constexpr std::pair<std::string_view, std::string_view> option_help[] = {
     {"--codepage N", "the code page of the project's texts (default: the system's, 1252\n"
                      "outside Windows)"},
     {"--output PATH|-", "where the script goes; \"-\" is standard output"},
-    {"--json", "JSON output"},
+    {"--json", "JSON output (JSON Schemas: docs/schema/ of the source)"},
+    {"--set FIELD=VALUE", "as if the project file held VALUE in FIELD; the file is not\n"
+                          "written. FIELD and VALUE as show prints them: a text in UTF-8\n"
+                          "that fits its field in the code page, a whole number, or the 21\n"
+                          "permission numbers separated by spaces. file_tag, revision and\n"
+                          "the resources cannot be set; the last --set of a field wins"},
+    {"--jobs N", "up to N projects at once (default: the number of processors);\n"
+                 "the output keeps the order of the projects given"},
 };
 
 std::string whole_usage() {
@@ -54,21 +82,28 @@ std::string whole_usage() {
     return out;
 }
 
+// One option of option_help as a help line, its text in a column.
+void append_option(std::string& out, std::string_view option, std::string_view text) {
+    constexpr std::size_t width = 25;  // the option column, with its indent
+    out.append("  ").append(option).append(width - 2 - option.size(), ' ');
+    for (const char ch : text) {
+        out += ch;
+        if (ch == '\n') out.append(width, ' ');
+    }
+    out += '\n';
+}
+
 std::string command_usage(const CommandHelp& c) {
     std::string out = "usage: kerno-lum ";
     out.append(c.synopsis).append("\n").append(c.about);
-    constexpr std::size_t width = 25;  // the option column, with its indent
-    for (const auto& [option, text] : option_help) {
-        if (c.synopsis.find("[" + std::string(option) + "]") == std::string_view::npos) continue;
-        out.append("  ").append(option).append(width - 2 - option.size(), ' ');
-        for (const char ch : text) {
-            out += ch;
-            if (ch == '\n') out.append(width, ' ');
-        }
-        out += '\n';
-    }
+    for (const auto& [option, text] : option_help)
+        if (c.synopsis.find("[" + std::string(option) + "]") != std::string_view::npos) append_option(out, option, text);
     return out;
 }
+
+// kerno-lum --help: the usage, then what each command does, every option and the exit
+// statuses.
+std::string whole_help();
 
 const CommandHelp* find_command(std::string_view name) {
     for (const CommandHelp& c : commands)
@@ -76,10 +111,20 @@ const CommandHelp* find_command(std::string_view name) {
     return nullptr;
 }
 
+std::string whole_help() {
+    std::string out = whole_usage();
+    for (const CommandHelp& c : commands) out.append("\n").append(c.name).append(": ").append(c.about);
+    out += "\nPROJECT is a .lum file; without the extension, \".lum\" is appended.\n";
+    for (const auto& [option, text] : option_help) append_option(out, option, text);
+    out += "\nExit status: 0 success; 1 a refused project, a failed write or a check error (with\n"
+           "several projects the worst of them; the others still run); 2 a usage error (nothing\n"
+           "is done). diff: 0 the same, 1 different, 2 a refused file or a usage error.\n";
+    return out;
+}
+
 struct Options {
     std::string command;
-    std::string project;
-    bool has_project = false;
+    std::vector<std::string> projects;  // in the order given
     std::string apk_folder;
     bool has_apk_folder = false;
     std::string program_folder;
@@ -89,6 +134,9 @@ struct Options {
     bool json = false;
     bool help = false;
     unsigned codepage = 0;
+    std::vector<std::string> set_args;  // "FIELD=VALUE" as given, in order
+    std::vector<FieldSetting> settings; // the same, converted once the code page is known
+    unsigned jobs = 0;                  // 0: the number of processors
 };
 
 int usage_error(std::string& err, const std::string& message) {
@@ -96,11 +144,12 @@ int usage_error(std::string& err, const std::string& message) {
     return 2;
 }
 
-bool parse_codepage(const std::string& text, unsigned& codepage) {
+// A whole number from 1 (a code page, a number of jobs).
+bool parse_count(const std::string& text, unsigned& count) {
     unsigned value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || value == 0) return false;
-    codepage = value;
+    count = value;
     return true;
 }
 
@@ -118,14 +167,11 @@ std::string parse_options(const std::vector<std::string>& args, Options& o) {
         };
         const bool convert = o.command == "convert";
         const bool check = o.command == "check";
+        const bool diff = o.command == "diff";
         std::string problem;
         if (options_ended || a.size() < 2 || a[0] != '-') {
-            if (o.has_project) {
-                problem = "unexpected argument: " + a;
-            } else {
-                o.project = a;
-                o.has_project = true;
-            }
+            if (o.projects.empty() || convert || check || (diff && o.projects.size() < 2)) o.projects.push_back(a);
+            else problem = "unexpected argument: " + a;
         } else if (a == "--") options_ended = true;
         else if (a == "--help" || a == "-h") {
             if (args.size() != 2) problem = a + " takes no other arguments";
@@ -133,12 +179,21 @@ std::string parse_options(const std::vector<std::string>& args, Options& o) {
         } else if (a == "--apk-folder" && (convert || check)) problem = value(o.apk_folder, o.has_apk_folder);
         else if (a == "--program-folder" && convert) problem = value(o.program_folder, o.has_program_folder);
         else if (a == "--output" && convert) problem = value(o.output, o.has_output);
-        else if (a == "--json" && (o.command == "show" || check)) o.json = true;
+        else if (a == "--json" && (o.command == "show" || check || diff)) o.json = true;
+        else if (a == "--set" && !diff) {
+            bool seen = false;
+            problem = value(o.set_args.emplace_back(), seen);
+        } else if (a == "--jobs" && (convert || check)) {
+            std::string text;
+            bool seen = false;
+            problem = value(text, seen);
+            if (problem.empty() && !parse_count(text, o.jobs)) problem = "--jobs needs a whole number from 1, not " + text;
+        }
         else if (a == "--codepage") {
             std::string text;
             bool seen = false;
             problem = value(text, seen);
-            if (problem.empty() && (!parse_codepage(text, o.codepage) || !codepage_supported(o.codepage)))
+            if (problem.empty() && (!parse_count(text, o.codepage) || !codepage_supported(o.codepage)))
                 problem = "unknown code page: " + text;
         } else {
             problem = "unknown option for " + o.command + ": " + a;
@@ -148,7 +203,10 @@ std::string parse_options(const std::vector<std::string>& args, Options& o) {
     // Both go into the UTF-8 script and into check's output as they are.
     if (o.has_apk_folder && !is_utf8(o.apk_folder)) return "--apk-folder is not UTF-8 text";
     if (o.has_program_folder && !is_utf8(o.program_folder)) return "--program-folder is not UTF-8 text";
-    if (!o.has_project && !o.help) return o.command + " needs a PROJECT file";
+    if (o.help) return {};
+    if (o.command == "diff" && o.projects.size() != 2) return "diff needs two project files, A and B";
+    if (o.projects.empty()) return o.command + " needs a PROJECT file";
+    if (o.has_output && o.projects.size() > 1) return "--output takes one PROJECT only";
     return {};
 }
 
@@ -174,22 +232,11 @@ std::string show_text(const Project& p, unsigned cp) {
     std::string out = "file_tag: " + std::to_string(p.file_tag) + "\n";
     out += "revision: " + std::to_string(p.revision) + "\n";
     for (const FieldInfo& f : field_table) {
-        out.append(f.name).append(": ");
-        if (f.kind == FieldKind::text) {
-            out += ansi_to_utf8(get_text(p, f.field), cp);
-        } else if (f.kind == FieldKind::flag_array) {
-            for (int i = 0; i < PERMISSION_COUNT; ++i) {
-                if (i) out += ' ';
-                out += std::to_string(get_permission(p, i));
-            }
-        } else {
-            out += std::to_string(get_int(p, f.field));
-        }
-        out += '\n';
+        out.append(f.name).append(": ").append(field_text(p, f.field, cp)).append("\n");
     }
     out += "resources: " + std::to_string(p.resources.size()) + "\n";
     for (std::size_t i = 0; i < p.resources.size(); ++i)
-        out += "resources[" + std::to_string(i + 1) + "]: " + ansi_to_utf8(p.resources[i], cp) + "\n";
+        out += "resources[" + std::to_string(i + 1) + "]: " + resource_text(p.resources[i], cp) + "\n";
     return out;
 }
 
@@ -250,13 +297,172 @@ std::string check_text(const std::vector<Finding>& findings, bool json) {
     return out;
 }
 
+// With several projects: the finding lines of one project, each starting with its path as
+// given, or its JSON objects (with a "project" member) joined by ",\n  ", for run_several
+// to put into one list.
+std::string check_items(const std::string& project, const std::vector<Finding>& findings, bool json) {
+    std::string out;
+    for (const Finding& f : findings) {
+        if (!json) {
+            out.append(project).append(": ").append(level_name(f.level)).append(": ").append(f.field);
+            out.append(": ").append(f.message).append("\n");
+            continue;
+        }
+        out += out.empty() ? "{\"project\": " : ",\n  {\"project\": ";
+        json_string(out, ansi_to_utf8(project, 65001));  // a path that is not UTF-8 still gives JSON
+        out += ", \"level\": ";
+        json_string(out, level_name(f.level));
+        out += ", \"field\": ";
+        json_string(out, f.field);
+        out += ", \"message\": ";
+        json_string(out, f.message);
+        out += '}';
+    }
+    return out;
+}
+
+// The --set arguments checked and converted in the code page, before any project is read.
+std::string convert_settings(Options& o, unsigned cp) {
+    for (const std::string& a : o.set_args) {
+        FieldSetting s;
+        if (std::string problem = parse_field_setting(a, cp, s); !problem.empty()) return problem;
+        o.settings.push_back(std::move(s));
+    }
+    return {};
+}
+
+int run_project(const Options& o, const std::string& path, bool several, unsigned cp, const CliEnv& env,
+                std::string& out, std::string& err);
+
+// Each project as if alone, up to o.jobs at once; their output in the order given, as each
+// one's turn comes. A project starts only when fewer than o.jobs projects before it wait to
+// be emitted, so the outputs held at once stay few however many projects there are. The
+// exit status is the worst of them.
+int run_several(const Options& o, unsigned cp, const CliEnv& env, std::string& out, std::string& err) {
+    struct Outcome {
+        int status = 0;
+        std::string out, err;
+        bool done = false;
+    };
+    const std::size_t n = o.projects.size();
+    std::vector<Outcome> outcomes(n);
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::atomic<std::size_t> next{0};
+    std::size_t emitted = 0;  // under mutex
+    const unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const auto work = [&] {
+        for (std::size_t i = next++; i < n; i = next++) {
+            {
+                std::unique_lock lock(mutex);
+                finished.wait(lock, [&] { return i < emitted + jobs; });
+            }
+            Outcome r;
+            try {
+                r.status = run_project(o, o.projects[i], true, cp, env, r.out, r.err);
+            } catch (const std::exception& e) {
+                r.status = 1;
+                r.err += "kerno-lum: " + o.projects[i] + ": " + e.what() + "\n";
+            }
+            r.done = true;
+            {
+                const std::lock_guard lock(mutex);
+                outcomes[i] = std::move(r);
+            }
+            finished.notify_all();
+        }
+    };
+    std::vector<std::jthread> workers;
+    for (std::size_t t = 0; t < std::min<std::size_t>(jobs, n); ++t) workers.emplace_back(work);
+    // However this function ends, the workers take no further project and stop waiting
+    // before they are joined.
+    struct LetGo {
+        std::atomic<std::size_t>& next;
+        std::size_t& emitted;
+        std::mutex& mutex;
+        std::condition_variable& finished;
+        std::size_t n;
+        ~LetGo() {
+            next = n;
+            {
+                const std::lock_guard lock(mutex);
+                emitted = n;
+            }
+            finished.notify_all();
+        }
+    } let_go{next, emitted, mutex, finished, n};
+
+    const bool json_list = o.command == "check" && o.json;
+    if (json_list) out += '[';
+    bool any_item = false;
+    int status = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        Outcome r;
+        {
+            std::unique_lock lock(mutex);
+            finished.wait(lock, [&] { return outcomes[i].done; });
+            r = std::move(outcomes[i]);
+            emitted = i + 1;
+        }
+        finished.notify_all();
+        status = std::max(status, r.status);
+        if (json_list && !r.out.empty()) {
+            out += any_item ? ",\n  " : "\n  ";
+            any_item = true;
+        }
+        out += r.out;
+        err += r.err;
+    }
+    if (json_list) out += any_item ? "\n]\n" : "]\n";
+    return status;
+}
+
+// diff: exit 0 the same, 1 different, 2 a refused file (as diff(1) for trouble).
+int run_diff(const Options& o, unsigned cp, std::string& out, std::string& err) {
+    Project sides[2];
+    for (int i = 0; i < 2; ++i) {
+        const LoadResult loaded = load_project(o.projects[static_cast<std::size_t>(i)], sides[i]);
+        if (!loaded.ok) {
+            err += "kerno-lum: " + loaded.opened_path + ": " + loaded.reason + "\n";
+            return 2;
+        }
+        apply_display_defaults(sides[i]);
+    }
+    const std::vector<FieldChange> changes = diff_projects(sides[0], sides[1], cp);
+    if (o.json) {
+        out += '[';
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            const FieldChange& c = changes[i];
+            out += i ? ",\n  {\"field\": " : "\n  {\"field\": ";
+            json_string(out, c.field);
+            out += ", \"old\": ";
+            if (c.old_value) json_string(out, *c.old_value);
+            else out += "null";
+            out += ", \"new\": ";
+            if (c.new_value) json_string(out, *c.new_value);
+            else out += "null";
+            out += '}';
+        }
+        out += changes.empty() ? "]\n" : "\n]\n";
+    } else {
+        for (const FieldChange& c : changes) {
+            out.append(c.field).append(": ");
+            if (!c.old_value) out.append("+ ").append(*c.new_value);
+            else if (!c.new_value) out.append("- ").append(*c.old_value);
+            else out.append(*c.old_value).append(" -> ").append(*c.new_value);
+            out += '\n';
+        }
+    }
+    return changes.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::string& out, std::string& err) {
     if (args.empty()) return usage_error(err, "no command given");
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "--version") {
         if (args.size() > 1) return usage_error(err, args[0] + " takes no other arguments");
-        out += args[0] == "--version" ? std::string("kerno-lum " KERNO_VERSION "\n") : whole_usage();
+        out += args[0] == "--version" ? std::string("kerno-lum " KERNO_VERSION "\n") : whole_help();
         return 0;
     }
     Options o;
@@ -269,13 +475,23 @@ int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::
         return 0;
     }
     const unsigned cp = o.codepage ? o.codepage : env.codepage;
+    if (const std::string problem = convert_settings(o, cp); !problem.empty()) return usage_error(err, problem);
+    if (o.command == "diff") return run_diff(o, cp, out, err);
+    if (o.projects.size() > 1) return run_several(o, cp, env, out, err);
+    return run_project(o, o.projects[0], false, cp, env, out, err);
+}
 
+namespace {
+
+int run_project(const Options& o, const std::string& path, bool several, unsigned cp, const CliEnv& env,
+                std::string& out, std::string& err) {
     Project project;
-    const LoadResult loaded = load_project(o.project, project);
+    const LoadResult loaded = load_project(path, project);
     if (!loaded.ok) {
         err += "kerno-lum: " + loaded.opened_path + ": " + loaded.reason + "\n";
         return 1;
     }
+    for (const FieldSetting& s : o.settings) apply_field_setting(project, s);
     apply_display_defaults(project);
 
     if (o.command == "show") {
@@ -290,7 +506,7 @@ int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::
     if (o.command == "check") {
         const std::vector<Finding> findings =
             check_project(project, CheckContext{apk_folder, cp, [](const std::string& path) { return is_file(path); }});
-        out += check_text(findings, o.json);
+        out += several ? check_items(path, findings, o.json) : check_text(findings, o.json);
         for (const Finding& f : findings)
             if (f.level == Level::error) return 1;
         return 0;
@@ -323,4 +539,5 @@ int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::
     return 0;
 }
 
+}  // namespace
 }  // namespace kerno

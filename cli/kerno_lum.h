@@ -1,4 +1,4 @@
-// The kerno-lum command line: convert, show and copy-list over the portable core.
+// The kerno-lum command line: convert, show, copy-list, check and diff over the portable core.
 #pragma once
 
 #include <string>
@@ -15,7 +15,8 @@ struct CliEnv {
 
 // Runs one command. args are UTF-8 and exclude the program name. Standard output and
 // error are returned in out and err (UTF-8); the result is the exit status:
-// 0 success, 1 refused project, failed write or a check that found an error, 2 usage error.
+// 0 success, 1 refused project, failed write or a check that found an error, 2 usage error
+// (with several projects the worst of them); diff: 0 the same, 1 different, 2 trouble.
 int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, std::string& out, std::string& err);
 
 }  // namespace kerno

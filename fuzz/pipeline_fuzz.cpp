@@ -1,5 +1,6 @@
 // Fuzzes everything a loaded project flows into: the build script, the load items, the
-// resource copy list, the project check and the preview summaries and arithmetic.
+// resource copy list, the project check, the preview summaries and arithmetic, and the
+// shown values (back in through --set, and the diff).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "export/build_script.h"
+#include "export/field_text.h"
+#include "export/project_diff.h"
 #include "project/text.h"
 #include "export/project_check.h"
 #include "preview/preview_layout.h"
@@ -85,5 +88,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const kerno::MeasureWidth width = [](const std::string& s) { return static_cast<int>(s.size()) * 7; };
     kerno::wrap_progress_message(kerno::get_text(p, kerno::Field::progress_message), width);
     kerno::repeat_marker(kerno::get_text(p, kerno::Field::progress_marker), width);
+
+    // Shown values go back in through --set unchanged (a text is refused only when it has
+    // no room for its NUL or holds what the code page cannot give back), and a project
+    // differs from itself nowhere, from such a copy only where the value changed.
+    require(kerno::diff_projects(p, p, cp).empty());
+    for (const kerno::FieldInfo& f : kerno::field_table) {
+        const std::string shown = kerno::field_text(p, f.field, cp);
+        require(valid_utf8(shown));
+        kerno::FieldSetting setting;
+        const std::string problem = kerno::parse_field_setting(std::string(f.name) + "=" + shown, cp, setting);
+        require(problem.empty() || f.kind == kerno::FieldKind::text);
+        if (!problem.empty()) continue;
+        kerno::Project copy = p;
+        kerno::apply_field_setting(copy, setting);
+        require(kerno::field_text(copy, f.field, cp) == shown);
+        require(kerno::diff_projects(p, copy, cp).empty());
+    }
     return 0;
 }

@@ -53,9 +53,9 @@ bool write_file_atomic(const std::string& path, std::string_view content, std::s
 bool is_file(const std::string& path);
 
 // For a command-line program: on SIGINT, SIGTERM and SIGHUP (Ctrl+C, Ctrl+Break and a
-// closed console on Windows) the temporary file of the output being written is removed,
-// then the program ends as the signal would have ended it. At most one output file per
-// process is tracked: the one opened last.
+// closed console on Windows) the temporary files of the outputs being written (from any
+// thread; on POSIX up to 64 at once) are removed, then the program ends as the signal
+// would have ended it.
 void remove_temp_file_on_interrupt();
 
 }  // namespace kerno

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 
 #include "project/file_io.h"
 
@@ -65,13 +67,21 @@ bool follow_links(std::string path, std::string& final_path, std::string& reason
     return false;
 }
 
-// The temporary file of the output being written, for the signal handler. A handler gets
-// no state passed, so this one record is process-wide. It changes only while the handled
-// signals are blocked, so the handler never sees a half-written path or a file that is
-// already renamed.
+// The temporary files of the outputs being written, for the signal handler. A handler
+// gets no state passed, so this table is process-wide. Several outputs may be open at once
+// (kerno-lum --jobs), one slot each, and a signal may arrive on any thread: a slot's path
+// is written before the slot is marked live and read only while it is live, all through
+// lock-free atomics (safe in a handler). A slot changes only while the handled signals are
+// blocked in its thread. Beyond LIVE_TEMP_SLOTS outputs at once, the rest go untracked.
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
-char live_temp[PATH_MAX];
-volatile std::sig_atomic_t live_temp_set = 0;
+constexpr std::size_t LIVE_TEMP_SLOTS = 64;
+enum : int { SLOT_FREE, SLOT_CLAIMED, SLOT_LIVE };
+struct LiveTemp {
+    std::atomic<int> state{SLOT_FREE};
+    std::atomic<char> path[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<char>::is_always_lock_free);
+LiveTemp live_temps[LIVE_TEMP_SLOTS];
 
 sigset_t interrupt_set() {
     sigset_t set;
@@ -94,17 +104,37 @@ struct InterruptsBlocked {
 };
 
 void record_live_temp(const std::string& temp) {
-    if (temp.size() >= sizeof live_temp) return;
-    std::memcpy(live_temp, temp.c_str(), temp.size() + 1);
-    live_temp_set = 1;
+    if (temp.size() >= PATH_MAX) return;
+    for (LiveTemp& slot : live_temps) {
+        int expected = SLOT_FREE;
+        if (!slot.state.compare_exchange_strong(expected, SLOT_CLAIMED, std::memory_order_acquire)) continue;
+        for (std::size_t i = 0; i <= temp.size(); ++i) slot.path[i].store(temp.c_str()[i], std::memory_order_relaxed);
+        slot.state.store(SLOT_LIVE, std::memory_order_release);
+        return;
+    }
 }
 
 void forget_live_temp(const std::string& temp) {
-    if (live_temp_set && temp == live_temp) live_temp_set = 0;
+    for (LiveTemp& slot : live_temps) {
+        if (slot.state.load(std::memory_order_acquire) != SLOT_LIVE) continue;
+        std::size_t i = 0;
+        while (i <= temp.size() && slot.path[i].load(std::memory_order_relaxed) == temp.c_str()[i]) ++i;
+        if (i > temp.size()) {
+            slot.state.store(SLOT_FREE, std::memory_order_release);
+            return;
+        }
+    }
 }
 
 extern "C" void remove_temp_and_end(int sig) {
-    if (live_temp_set) ::unlink(live_temp);
+    for (LiveTemp& slot : live_temps) {
+        if (slot.state.load(std::memory_order_acquire) != SLOT_LIVE) continue;
+        char path[PATH_MAX];
+        std::size_t i = 0;
+        while (i + 1 < PATH_MAX && (path[i] = slot.path[i].load(std::memory_order_relaxed)) != 0) ++i;
+        path[i] = 0;
+        ::unlink(path);
+    }
     // SA_RESETHAND has restored the default action; the signal, blocked while this
     // handler runs, ends the process as soon as the handler returns.
     ::raise(sig);
@@ -207,8 +237,15 @@ bool open_output(const std::string& path, OutputFile& file, std::string& reason)
         ::fchmod(fd, st.st_mode & 0777);
     } else {
         // mkstemp makes the file private; give it the mode a newly created file would get.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
+        // The umask can only be read by setting it: one thread at a time, so that two
+        // writers at once (kerno-lum --jobs) never leave it at 0.
+        static std::mutex umask_mutex;
+        mode_t mask;
+        {
+            const std::lock_guard lock(umask_mutex);
+            mask = ::umask(0);
+            ::umask(mask);
+        }
         ::fchmod(fd, 0666 & ~mask);
     }
     file.target = path;

@@ -2,6 +2,9 @@
 // MoveFileExW writes.
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "project/file_io.h"
 #include "project/text_win.h"
 
@@ -50,12 +53,12 @@ std::wstring final_path(HANDLE h) {
     return path;
 }
 
-// The temporary file of the output being written, for the console control handler, which
-// runs on a thread of its own and gets no state passed: so this one record is
-// process-wide, guarded by a lock that the handler takes and keeps until the process ends,
-// so no rename follows its removal of the file.
+// The temporary files of the outputs being written (several at once with kerno-lum
+// --jobs), for the console control handler, which runs on a thread of its own and gets no
+// state passed: so this one list is process-wide, guarded by a lock that the handler
+// takes and keeps until the process ends, so no rename follows its removal of the files.
 SRWLOCK live_lock = SRWLOCK_INIT;
-std::wstring live_temp;
+std::vector<std::wstring> live_temps;
 
 struct LiveLock {
     LiveLock() { AcquireSRWLockExclusive(&live_lock); }
@@ -65,13 +68,14 @@ struct LiveLock {
 };
 
 void forget_live_temp(const std::wstring& temp) {
-    if (live_temp == temp) live_temp.clear();
+    const auto found = std::find(live_temps.begin(), live_temps.end(), temp);
+    if (found != live_temps.end()) live_temps.erase(found);
 }
 
 BOOL WINAPI remove_temp_and_end(DWORD) {
     AcquireSRWLockExclusive(&live_lock);
     // Opened with FILE_SHARE_DELETE: the name goes now, the file when the process ends.
-    if (!live_temp.empty()) DeleteFileW(live_temp.c_str());
+    for (const std::wstring& temp : live_temps) DeleteFileW(temp.c_str());
     return FALSE;  // the default handler ends the process with the usual status
 }
 
@@ -138,7 +142,15 @@ bool open_output(const std::string& path, OutputFile& file, std::string& reason)
     if (HANDLE probe = open_for_identity(target); probe != INVALID_HANDLE_VALUE) {
         const DWORD type = GetFileType(probe);
         const std::wstring resolved = type == FILE_TYPE_DISK ? final_path(probe) : std::wstring();
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool folder =
+            GetFileInformationByHandle(probe, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         CloseHandle(probe);
+        // A folder is never replaced by the script (Wine's ReplaceFileW would move it aside).
+        if (folder) {
+            reason = "is a folder";
+            return false;
+        }
         if (type != FILE_TYPE_DISK) {
             // A device (NUL, CON) or a pipe is written as it is; it cannot be replaced.
             HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -170,7 +182,7 @@ bool open_output(const std::string& path, OutputFile& file, std::string& reason)
         DeleteFileW(temp);
         return false;
     }
-    live_temp = temp;
+    live_temps.emplace_back(temp);
     file.target = path;
     file.replaces = wide_to_utf8(replaces);
     file.temp = wide_to_utf8(temp);

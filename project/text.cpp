@@ -104,4 +104,53 @@ std::string ansi_to_utf8(std::string_view text, unsigned codepage) {
     return platform_to_utf8(text, codepage);
 }
 
+// ---- UTF-8 to the code page ---------------------------------------------------------
+
+char32_t first_code_point(std::string_view utf8, std::size_t& length) {
+    length = utf8.empty() ? 0 : utf8_sequence(utf8);
+    if (length == 0) return 0;
+    const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(utf8[i])); };
+    if (length == 1) return b(0);
+    if (length == 2) return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+    if (length == 3) return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+    return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+}
+
+namespace {
+
+// Code page 1252 by the table above, backwards.
+bool utf8_to_cp1252(std::string_view utf8, std::string& ansi) {
+    ansi.clear();
+    while (!utf8.empty()) {
+        std::size_t n = 0;
+        const char32_t cp = first_code_point(utf8, n);
+        utf8.remove_prefix(n);
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            ansi += static_cast<char>(cp);
+            continue;
+        }
+        int byte = -1;
+        for (int i = 0; i < 32 && byte < 0; ++i)
+            if (cp1252_high[i] == cp) byte = 0x80 + i;
+        if (byte < 0) return false;
+        ansi += static_cast<char>(byte);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool utf8_to_ansi(std::string_view utf8, unsigned codepage, std::string& ansi) {
+    if (!is_utf8(utf8)) return false;
+    bool ascii = true;
+    for (char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii || codepage == 65001) {
+        ansi.assign(utf8);
+        return true;
+    }
+    const bool converted =
+        codepage == 1252 ? utf8_to_cp1252(utf8, ansi) : platform_from_utf8(utf8, codepage, ansi);
+    return converted && ansi_to_utf8(ansi, codepage) == utf8;
+}
+
 }  // namespace kerno

@@ -13,5 +13,8 @@ std::string cp1252_to_utf8(std::string_view text);
 // code page cannot convert become U+FFFD.
 bool platform_codepage_supported(unsigned codepage);
 std::string platform_to_utf8(std::string_view text, unsigned codepage);
+// UTF-8 to the code page; false when the platform cannot convert it. The caller checks
+// that the result converts back unchanged.
+bool platform_from_utf8(std::string_view utf8, unsigned codepage, std::string& ansi);
 
 }  // namespace kerno

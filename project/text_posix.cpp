@@ -44,4 +44,23 @@ std::string platform_to_utf8(std::string_view text, unsigned codepage) {
     return out;
 }
 
+bool platform_from_utf8(std::string_view utf8, unsigned codepage, std::string& ansi) {
+    const std::string name = "CP" + std::to_string(codepage);
+    iconv_t cd = iconv_open(name.c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    // At most 4 bytes per character in any code page that iconv knows, plus a shift back.
+    ansi.assign(utf8.size() * 4 + 8, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t in_left = utf8.size();
+    char* dst = ansi.data();
+    std::size_t out_left = ansi.size();
+    // No transliteration: a character the code page lacks stops the conversion (EILSEQ).
+    bool ok = iconv(cd, &in, &in_left, &dst, &out_left) != static_cast<std::size_t>(-1) && in_left == 0;
+    // Flush what a stateful converter still holds back.
+    ok = ok && iconv(cd, nullptr, nullptr, &dst, &out_left) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    ansi.resize(ansi.size() - out_left);
+    return ok;
+}
+
 }  // namespace kerno

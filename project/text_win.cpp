@@ -41,4 +41,16 @@ std::string platform_to_utf8(std::string_view text, unsigned codepage) {
     return wide_to_utf8(ansi_to_wide(text, codepage));
 }
 
+bool platform_from_utf8(std::string_view utf8, unsigned codepage, std::string& ansi) {
+    const std::wstring wide = utf8_to_wide(utf8);
+    // No flags and no default-character query: some code pages (UTF-7, the ISO-2022 ones)
+    // accept neither. A character replaced or approximated fails the caller's round trip.
+    const int n = WideCharToMultiByte(codepage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    if (n <= 0) return false;
+    ansi.assign(static_cast<std::size_t>(n), '\0');
+    return WideCharToMultiByte(codepage, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), n, nullptr,
+                               nullptr) == n;
+}
+
 }  // namespace kerno

@@ -220,12 +220,13 @@ TEST_F(Cli, DoubleDashEndsTheOptions) {
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     const CliRun shown = run({"show", "--json", "--", "-x"});
-    const CliRun converted = run({"convert", "--", "-x.lum", "--output", "-"});  // "--output" is not an option here
+    // "--json" is not an option here (show takes one PROJECT; convert would take three).
+    const CliRun converted = run({"show", "--", "-x.lum", "--json"});
     std::filesystem::current_path(before);
     EXPECT_EQ(shown.status, 0) << shown.err;
     EXPECT_NE(shown.out.find("\"app_name\": \"Hello\""), std::string::npos) << shown.out;
     EXPECT_EQ(converted.status, 2);
-    EXPECT_EQ(converted.err.rfind("kerno-lum: unexpected argument: --output\n", 0), 0u) << converted.err;
+    EXPECT_EQ(converted.err.rfind("kerno-lum: unexpected argument: --json\n", 0), 0u) << converted.err;
     // An option's value may start with "-": it is taken as the value.
     const CliRun r = run({"convert", path("-x"), "--apk-folder", "--", "--output", "-"});
     EXPECT_EQ(r.status, 0) << r.err;

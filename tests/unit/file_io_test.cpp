@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -223,6 +225,30 @@ TEST_F(FileIoDeathTest, InterruptRemovesTheTemporaryFile) {
         EXPECT_EQ(names(), std::vector<std::string>{"out.xml"});
         EXPECT_EQ(read_file_or_empty(path("out.xml")), "old");
     }
+}
+
+TEST_F(FileIoDeathTest, InterruptRemovesTheTemporaryFilesOfEveryThread) {
+    // Outputs opened on several threads at once (kerno-lum --jobs), one already committed:
+    // the interrupt removes every temporary file and leaves the committed script.
+    const auto open_and_interrupt = [&] {
+        remove_temp_file_on_interrupt();
+        std::array<OutputFile, 5> files;
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            threads.emplace_back([&, i] {
+                std::string reason;
+                if (!open_output(path("out" + std::to_string(i) + ".xml"), files[i], reason) ||
+                    !write_output(files[i], "half", reason))
+                    ::_exit(3);
+                if (i == 2 && !commit_output(files[i], reason)) ::_exit(3);
+            });
+        for (std::thread& t : threads) t.join();
+        ::raise(SIGTERM);
+        ::_exit(4);
+    };
+    EXPECT_EXIT(open_and_interrupt(), ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(names(), std::vector<std::string>{"out2.xml"});
+    EXPECT_EQ(read_file_or_empty(path("out2.xml")), "half");
 }
 
 #endif

@@ -1,0 +1,129 @@
+// Field values to shown text and back, over the record's field table.
+#include "export/field_text.h"
+
+#include <charconv>
+
+#include "project/text.h"
+
+namespace kerno {
+
+std::string field_text(const Project& p, Field f, unsigned codepage) {
+    const FieldInfo& info = field_info(f);
+    if (info.kind == FieldKind::text) return ansi_to_utf8(get_text(p, f), codepage);
+    if (info.kind != FieldKind::flag_array) return std::to_string(get_int(p, f));
+    std::string out;
+    for (int i = 0; i < PERMISSION_COUNT; ++i) {
+        if (i) out += ' ';
+        out += std::to_string(get_permission(p, i));
+    }
+    return out;
+}
+
+std::string resource_text(std::string_view entry, unsigned codepage) { return ansi_to_utf8(entry, codepage); }
+
+namespace {
+
+const FieldInfo* find_field(std::string_view name) {
+    for (const FieldInfo& f : field_table)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
+bool parse_int32(std::string_view text, std::int32_t& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+std::string hex_code_point(char32_t cp) {
+    char buf[16];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint32_t>(cp), 16);
+    std::string digits(buf, end);
+    for (char& c : digits)
+        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    return "U+" + std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits;
+}
+
+// The first character of the UTF-8 text that the code page cannot hold on its own.
+std::string first_unheld_character(std::string_view utf8, unsigned codepage) {
+    std::string ansi;
+    while (!utf8.empty()) {
+        std::size_t n = 0;
+        const char32_t cp = first_code_point(utf8, n);
+        if (!utf8_to_ansi(utf8.substr(0, n), codepage, ansi)) return hex_code_point(cp);
+        utf8.remove_prefix(n);
+    }
+    return {};
+}
+
+std::string parse_text(const FieldInfo& f, std::string_view value, unsigned codepage, std::string& ansi) {
+    const std::string name(f.name);
+    if (!is_utf8(value)) return "--set " + name + ": the value is not UTF-8";
+    if (value.find('\0') != std::string_view::npos) return "--set " + name + ": a text cannot hold U+0000";
+    if (!utf8_to_ansi(value, codepage, ansi)) {
+        const std::string ch = first_unheld_character(value, codepage);
+        return "--set " + name + ": code page " + std::to_string(codepage) + " cannot hold " +
+               (ch.empty() ? std::string("this text") : "the character " + ch);
+    }
+    const std::size_t limit = f.size - 1u;
+    if (ansi.size() > limit)
+        return "--set " + name + ": at most " + std::to_string(limit) + " bytes in code page " +
+               std::to_string(codepage) + ", the value has " + std::to_string(ansi.size());
+    return {};
+}
+
+std::string parse_permissions(std::string_view value, std::vector<std::int32_t>& numbers) {
+    const std::string problem = "--set permissions: " + std::to_string(PERMISSION_COUNT) +
+                                " whole numbers from -2147483648 to 2147483647, separated by spaces";
+    numbers.clear();
+    std::size_t at = 0;
+    while (at < value.size()) {
+        if (value[at] == ' ') {
+            ++at;
+            continue;
+        }
+        const std::size_t end = std::min(value.find(' ', at), value.size());
+        std::int32_t n = 0;
+        if (!parse_int32(value.substr(at, end - at), n)) return problem;
+        numbers.push_back(n);
+        at = end;
+    }
+    return numbers.size() == PERMISSION_COUNT ? std::string() : problem;
+}
+
+}  // namespace
+
+std::string parse_field_setting(std::string_view assignment, unsigned codepage, FieldSetting& setting) {
+    const std::size_t eq = assignment.find('=');
+    if (eq == std::string_view::npos) return "--set needs FIELD=VALUE, not " + std::string(assignment);
+    const std::string_view name = assignment.substr(0, eq);
+    const std::string_view value = assignment.substr(eq + 1);
+    const FieldInfo* f = find_field(name);
+    if (!f) {
+        if (name == "file_tag" || name == "revision" || name == "resources" || name.starts_with("resources["))
+            return "--set: " + std::string(name) + " cannot be set";
+        return "--set: unknown field: " + std::string(name);
+    }
+    setting = FieldSetting{};
+    setting.field = f->field;
+    if (f->kind == FieldKind::text) return parse_text(*f, value, codepage, setting.text);
+    if (f->kind == FieldKind::flag_array) return parse_permissions(value, setting.numbers);
+    std::int32_t n = 0;
+    if (!parse_int32(value, n))
+        return "--set " + std::string(name) + ": a whole number from -2147483648 to 2147483647, not " +
+               std::string(value);
+    setting.numbers = {n};
+    return {};
+}
+
+void apply_field_setting(Project& p, const FieldSetting& setting) {
+    const FieldKind kind = field_info(setting.field).kind;
+    if (kind == FieldKind::text) {
+        set_text(p, setting.field, setting.text);
+    } else if (kind == FieldKind::flag_array) {
+        for (int i = 0; i < PERMISSION_COUNT; ++i) set_permission(p, i, setting.numbers[static_cast<std::size_t>(i)]);
+    } else {
+        set_int(p, setting.field, setting.numbers[0]);
+    }
+}
+
+}  // namespace kerno
