@@ -1,4 +1,4 @@
-// The console look-and-feel preview: the canvas re-created in the orientation's shape,
+// The console look-and-feel preview: the canvas placed in the orientation's shape,
 // three sample lines in the project's colours and font, and the summary tooltip.
 #include <string>
 
@@ -14,8 +14,9 @@ namespace kerno {
 
 void draw_console_preview(HWND dialog, const Project& p) {
     const ConsoleShape shape = console_shape(get_int(p, Field::screen_orientation));
-    kill_control(dialog, IDC_CONSOLE_PREVIEW);
-    HWND control = add_canvas(dialog, IDC_CONSOLE_PREVIEW, CONSOLE_X, CONSOLE_Y, shape.width, shape.height);
+    // The same control each time, in the orientation's shape: made anew, it would leave a
+    // tool behind in the tooltip control on every show.
+    HWND control = place_canvas(dialog, IDC_CONSOLE_PREVIEW, CONSOLE_X, CONSOLE_Y, shape.width, shape.height);
     Canvas* canvas = control ? attach(dialog, IDC_CONSOLE_PREVIEW, true) : nullptr;
     if (!canvas) return;
     Canvas& c = *canvas;

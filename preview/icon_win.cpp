@@ -5,6 +5,7 @@
 #include "preview/image_win.h"
 #include "preview/previews_win.h"
 #include "project/settings_win.h"
+#include "project/text.h"
 #include "ui/canvas_win.h"
 #include "ui/control_ids.h"
 #include "ui/tooltip_win.h"
@@ -17,7 +18,9 @@ void show_icon(HWND dialog, const Project& p) {
     Canvas& c = *canvas;
     clear(c);
     const std::string icon = get_text(p, Field::icon_file);
-    GpImage* image = !icon.empty() && file_exists(icon) ? load_image_file(icon) : nullptr;
+    // The icon file's name is project text (ANSI).
+    GpImage* image =
+        !icon.empty() && file_exists(ansi_to_utf8(icon, system_codepage())) ? load_image_file(icon) : nullptr;
     if (!image) {
         render(c, "ICO72", 0, 0, 71, 71);
     } else {

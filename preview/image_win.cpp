@@ -2,31 +2,17 @@
 // a canvas, and the in-memory half turn.
 #include "preview/image_win.h"
 
+#include <shlwapi.h>
+
 #include <cstring>
 #include <vector>
 
 #include "preview/previews_win.h"
-#include "project/program_win.h"
 #include "project/text_win.h"
 
 namespace kerno {
 
 using namespace Gdiplus::DllExports;
-
-namespace {
-
-// Value of TEMP; without it, the system's temporary folder (without its trailing "\").
-std::string temp_folder() {
-    char buffer[MAX_PATH + 1];
-    DWORD n = GetEnvironmentVariableA("TEMP", buffer, sizeof buffer);
-    if (n > 0 && n < sizeof buffer) return std::string(buffer, n);
-    n = GetTempPathA(sizeof buffer, buffer);
-    std::string folder(buffer, n < sizeof buffer ? n : 0);
-    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    return folder;
-}
-
-}  // namespace
 
 void gdiplus_start() {
     // Started once; the token is not kept because GDI+ stays up for the whole process.
@@ -52,26 +38,20 @@ GpImage* load_image_file(const std::string& path) {
 }
 
 GpImage* image_from_resource(const char* name) {
-    const std::string folder = temp_folder() + "\\" + program_name() + "\\";
-    CreateDirectoryA(folder.c_str(), nullptr);  // fails harmlessly when it exists
-    const std::string path = folder + name + ".jpg";
-    DeleteFileA(path.c_str());
-
-    HMODULE module = GetModuleHandleA(nullptr);
-    const void* bytes = nullptr;
-    DWORD size = 0;
-    if (HRSRC found = FindResourceA(module, name, MAKEINTRESOURCEA(10) /* RT_RCDATA */)) {
-        if (HGLOBAL loaded = LoadResource(module, found)) {
-            bytes = LockResource(loaded);
-            size = SizeofResource(module, found);
-        }
-    }
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
-    DWORD written = 0;
-    if (bytes && size > 0) WriteFile(file, bytes, size, &written, nullptr);
-    CloseHandle(file);
-    return load_image_file(path);
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceA(module, name, MAKEINTRESOURCEA(10) /* RT_RCDATA */);
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const auto* bytes = static_cast<const BYTE*>(loaded ? LockResource(loaded) : nullptr);
+    const DWORD size = found ? SizeofResource(module, found) : 0;
+    if (!bytes || size == 0) return nullptr;
+    // Decoded from a stream over a copy of the bytes: nothing is written to any folder. The
+    // image holds its own reference to the stream for as long as it needs it.
+    IStream* stream = SHCreateMemStream(bytes, size);
+    if (!stream) return nullptr;
+    GpImage* image = nullptr;
+    if (GdipLoadImageFromStream(stream, &image) != Gdiplus::Ok) image = nullptr;
+    stream->Release();
+    return image;
 }
 
 void draw_image(Canvas& canvas, GpImage* image, float x, float y, float width, float height) {

@@ -16,11 +16,11 @@ using GpImage = Gdiplus::GpImage;
 
 // A GDI+ drawing object on the canvas's surface. The caller deletes it (GdipDeleteGraphics).
 GpGraphics* canvas_graphics(Canvas& canvas);
-// Loads an image file (ANSI path); nullptr when it cannot be read as an image.
+// Loads an image file named by project text (ANSI, the system's code page); nullptr when
+// it cannot be read as an image.
 GpImage* load_image_file(const std::string& path);
-// Writes the RT_RCDATA resource name to TEMP\<program name>\<name>.jpg (deleted and
-// rewritten each call; empty when there is no such resource) and loads it. nullptr when
-// the file holds no image.
+// Decodes the program's RT_RCDATA resource name from memory (no file is written). nullptr
+// when there is no such resource or it holds no image.
 GpImage* image_from_resource(const char* name);
 // Draws image scaled into the rectangle on the canvas.
 void draw_image(Canvas& canvas, GpImage* image, float x, float y, float width, float height);

@@ -15,7 +15,7 @@ void gdiplus_start();
 void show_icon(HWND dialog, const Project& p);
 // Draws IDC_SPLASH_PREVIEW and sets its summary tooltip.
 void draw_splash_preview(HWND dialog, const Project& p);
-// Re-creates and draws IDC_CONSOLE_PREVIEW and sets its summary tooltip.
+// Shapes and draws IDC_CONSOLE_PREVIEW and sets its summary tooltip.
 void draw_console_preview(HWND dialog, const Project& p);
 
 }  // namespace kerno

@@ -28,7 +28,7 @@ std::string program_name() {
     std::wstring name = program_path();
     name.erase(0, name.find_last_of(L"\\/") + 1);
     if (const std::size_t dot = name.rfind(L'.'); dot != std::wstring::npos) name.erase(dot);
-    return wide_to_ansi(name, CP_ACP);
+    return wide_to_utf8(name);
 }
 
 }  // namespace kerno

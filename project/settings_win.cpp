@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "project/text_win.h"
+
 namespace kerno {
 namespace {
 
@@ -17,14 +19,15 @@ std::string trim_spaces(std::string s) {
 }  // namespace
 
 std::string settings_folder() {
-    char buffer[MAX_PATH] = {};
-    SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, buffer);
-    return trim_spaces(buffer) + "\\lum-quill-kerno-apk";
+    // Wide: the profile's folder may hold any name (C:\Users\<name outside the code page>).
+    wchar_t buffer[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, buffer);
+    return trim_spaces(wide_to_utf8(buffer)) + "\\lum-quill-kerno-apk";
 }
 
 bool file_exists(const std::string& path) {
     const DWORD saved = GetLastError();
-    const bool exists = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const bool exists = GetFileAttributesW(utf8_to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
     SetLastError(saved);
     return exists;
 }
@@ -32,9 +35,10 @@ bool file_exists(const std::string& path) {
 std::string read_apk_folder() {
     const std::string ini = settings_folder() + "\\lum-quill-kerno-apk.ini";
     if (!file_exists(ini)) return {};
-    char buffer[260] = {};
-    GetPrivateProfileStringA("Config", "apk_folder", "", buffer, sizeof buffer, ini.c_str());
-    return trim_spaces(buffer);
+    // The platform reads an ANSI file in the system's code page and a UTF-16 one as it is.
+    wchar_t buffer[260] = {};
+    GetPrivateProfileStringW(L"Config", L"apk_folder", L"", buffer, 260, utf8_to_wide(ini).c_str());
+    return trim_spaces(wide_to_utf8(buffer));
 }
 
 }  // namespace kerno

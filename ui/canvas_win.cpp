@@ -68,6 +68,36 @@ LRESULT CALLBACK canvas_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
+// (Re)makes the canvas's surface at the control's client size, filled with its background
+// colour; the earlier surface, if any, is deleted.
+void make_surface(Canvas& c) {
+    RECT client;
+    GetClientRect(c.control, &client);
+    c.width = std::max<LONG>(client.right, 1);
+    c.height = std::max<LONG>(client.bottom, 1);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = c.width;
+    info.bmiHeader.biHeight = -c.height;  // top-down: row 0 first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP earlier = c.bitmap;
+    c.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ replaced = SelectObject(c.dc, c.bitmap);
+    if (earlier) DeleteObject(earlier);
+    else c.old_bitmap = replaced;
+    SetTextColor(c.dc, c.foreground);
+    SetBkColor(c.dc, c.background);
+    SetBkMode(c.dc, OPAQUE);
+    RECT all{0, 0, c.width, c.height};
+    HBRUSH brush = CreateSolidBrush(c.background);
+    FillRect(c.dc, &all, brush);
+    DeleteObject(brush);
+    c.x = c.y = 0;
+}
+
 Canvas* find_canvas(HWND control) {
     return control ? static_cast<Canvas*>(GetPropA(control, CANVAS_PROPERTY)) : nullptr;
 }
@@ -81,36 +111,30 @@ HWND add_canvas(HWND dialog, int id, int x, int y, int width, int height) {
     if (!control) return nullptr;
     SendMessageA(control, WM_SETFONT, SendMessageA(dialog, WM_GETFONT, 0, 0), FALSE);
 
-    RECT client;
-    GetClientRect(control, &client);
     Canvas* c = new Canvas;
     c->control = control;
-    c->width = std::max<LONG>(client.right, 1);
-    c->height = std::max<LONG>(client.bottom, 1);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = c->width;
-    info.bmiHeader.biHeight = -c->height;  // top-down: row 0 first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
     c->dc = CreateCompatibleDC(nullptr);
-    c->bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    c->old_bitmap = SelectObject(c->dc, c->bitmap);
     c->old_font = GetCurrentObject(c->dc, OBJ_FONT);
     c->foreground = GetSysColor(COLOR_WINDOWTEXT);
     c->background = GetSysColor(COLOR_BTNFACE);
-    SetTextColor(c->dc, c->foreground);
-    SetBkColor(c->dc, c->background);
-    SetBkMode(c->dc, OPAQUE);
-    RECT all{0, 0, c->width, c->height};
-    HBRUSH brush = CreateSolidBrush(c->background);
-    FillRect(c->dc, &all, brush);
-    DeleteObject(brush);
+    make_surface(*c);
     canvases.push_back(c);
     SetPropA(control, CANVAS_PROPERTY, c);
     SetWindowSubclass(control, canvas_proc, CANVAS_SUBCLASS_ID, reinterpret_cast<DWORD_PTR>(c));
+    InvalidateRect(control, nullptr, FALSE);
+    return control;
+}
+
+HWND place_canvas(HWND dialog, int id, int x, int y, int width, int height) {
+    HWND control = GetDlgItem(dialog, id);
+    Canvas* c = find_canvas(control);
+    if (!c) return add_canvas(dialog, id, x, y, width, height);
+    RECT before{};
+    GetClientRect(control, &before);
+    SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT after{};
+    GetClientRect(control, &after);
+    if (after.right != before.right || after.bottom != before.bottom) make_surface(*c);
     InvalidateRect(control, nullptr, FALSE);
     return control;
 }

@@ -15,6 +15,10 @@ struct Canvas;
 // SS_OWNERDRAW | SS_NOTIFY, WS_EX_CLIENTEDGE | WS_EX_STATICEDGE, a surface of its client
 // size filled with the button-face colour. Returns the control.
 HWND add_canvas(HWND dialog, int id, int x, int y, int width, int height);
+// Gives the dialog's canvas id this client position and outer size, keeping the control,
+// its tooltip tool and its drawing state; its surface is made again (background colour)
+// when the size changes. Adds the canvas when there is none. Returns the control.
+HWND place_canvas(HWND dialog, int id, int x, int y, int width, int height);
 // Destroys the control (and its surface).
 void kill_control(HWND dialog, int id);
 // The canvas of the dialog's control id, set to draw buffered (shown only at redraw) or

@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 
+#include "project/text_win.h"
+
 namespace kerno {
 namespace {
 
@@ -16,13 +18,29 @@ constexpr int TOOLTIP_MAX_WIDTH = 300;
 // The tool of a control: identified by its window handle, the tooltip control subclasses
 // the control to watch its mouse movements itself (TTF_IDISHWND | TTF_SUBCLASS = 0x11).
 // cbSize is the platform's own: 48 bytes on 32-bit Windows, more on 64-bit.
-TOOLINFOA tool_of(HWND control) {
-    TOOLINFOA ti{};
-    ti.cbSize = sizeof(TOOLINFOA);
+TOOLINFOW tool_of(HWND control) {
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof(TOOLINFOW);
     ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     ti.hwnd = GetParent(control);
     ti.uId = reinterpret_cast<UINT_PTR>(control);
     return ti;
+}
+
+// Gives control the text (UTF-16; "|" starts a new line) as its one tool.
+bool set_tool_text(HWND control, std::wstring lines) {
+    const HWND tip = get_tooltip_window(GetParent(control));
+    if (!tip) return false;
+    for (wchar_t& c : lines)
+        if (c == L'|') c = L'\r';
+    TOOLINFOW ti = tool_of(control);
+    if (SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&ti))) {
+        ti = tool_of(control);
+        SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+    ti = tool_of(control);
+    ti.lpszText = lines.data();
+    return SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)) != 0;
 }
 
 }  // namespace
@@ -42,19 +60,9 @@ HWND get_tooltip_window(HWND owner) {
 }
 
 bool set_control_tooltip(HWND control, const std::string& text) {
-    const HWND tip = get_tooltip_window(GetParent(control));
-    if (!tip) return false;
-    std::string lines = text;
-    for (char& c : lines)
-        if (c == '|') c = '\r';
-    TOOLINFOA ti = tool_of(control);
-    if (SendMessageA(tip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&ti))) {
-        ti = tool_of(control);
-        SendMessageA(tip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
-    }
-    ti = tool_of(control);
-    ti.lpszText = lines.data();
-    return SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti)) != 0;
+    return set_tool_text(control, ansi_to_wide(text, CP_ACP));
 }
+
+bool set_control_tooltip_utf8(HWND control, const std::string& text) { return set_tool_text(control, utf8_to_wide(text)); }
 
 }  // namespace kerno

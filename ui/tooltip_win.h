@@ -11,5 +11,7 @@ namespace kerno {
 HWND get_tooltip_window(HWND owner);
 // Gives control the tooltip text (ANSI; "|" starts a new line), replacing any earlier one.
 bool set_control_tooltip(HWND control, const std::string& text);
+// The same for a UTF-8 text (a path).
+bool set_control_tooltip_utf8(HWND control, const std::string& text);
 
 }  // namespace kerno

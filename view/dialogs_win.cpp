@@ -3,6 +3,8 @@
 
 #include <commdlg.h>
 
+#include "project/text_win.h"
+
 namespace kerno {
 namespace {
 
@@ -13,7 +15,7 @@ MessageHook message_hook;
 // corner offset_x pixels right of the owner's top-left corner.
 UINT_PTR CALLBACK place_dialog(HWND hook_dialog, UINT msg, WPARAM, LPARAM lparam) {
     if (msg == WM_INITDIALOG) {
-        const auto* ofn = reinterpret_cast<const OPENFILENAMEA*>(lparam);
+        const auto* ofn = reinterpret_cast<const OPENFILENAMEW*>(lparam);
         SetWindowLongPtrA(hook_dialog, DWLP_USER, static_cast<LONG_PTR>(ofn->lCustData));
     } else if (msg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lparam)->code == CDN_INITDONE) {
         const HWND dialog = GetParent(hook_dialog);
@@ -32,32 +34,37 @@ UINT_PTR CALLBACK place_dialog(HWND hook_dialog, UINT msg, WPARAM, LPARAM lparam
 std::optional<std::string> ask_open_file(const OpenFileRequest& request) {
     if (open_file_hook) return open_file_hook(request);
     // "name\0pattern\0\0"
-    std::string filter = request.filter_name;
-    filter += '\0';
-    filter += request.filter_pattern;
-    filter += '\0';
-    filter += '\0';
-    char file[MAX_PATH] = {};
-    OPENFILENAMEA ofn{};
+    std::wstring filter = utf8_to_wide(request.filter_name);
+    filter += L'\0';
+    filter += utf8_to_wide(request.filter_pattern);
+    filter += L'\0';
+    filter += L'\0';
+    const std::wstring initial_folder = utf8_to_wide(request.initial_folder);
+    const std::wstring title = utf8_to_wide(request.title);
+    // Room for the longest path the file system takes, not MAX_PATH.
+    std::wstring file(32768, L'\0');
+    OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = request.owner;
-    ofn.hInstance = GetModuleHandleA(nullptr);
+    ofn.hInstance = GetModuleHandleW(nullptr);
     ofn.lpstrFilter = filter.c_str();
     ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = request.initial_folder.c_str();
-    ofn.lpstrTitle = request.title.c_str();
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrInitialDir = initial_folder.c_str();
+    ofn.lpstrTitle = title.c_str();
     ofn.Flags = request.flags | OFN_ENABLEHOOK;
     ofn.lCustData = request.offset_x;
     ofn.lpfnHook = place_dialog;
-    if (!GetOpenFileNameA(&ofn)) return std::nullopt;
-    return std::string(file);
+    if (!GetOpenFileNameW(&ofn)) return std::nullopt;
+    file.resize(file.find(L'\0'));
+    return wide_to_utf8(file);
 }
 
 int show_message(const MessageRequest& request) {
     if (message_hook) return message_hook(request);
-    return MessageBoxA(request.owner, request.text.c_str(), request.caption.c_str(), request.style);
+    return MessageBoxW(request.owner, utf8_to_wide(request.text).c_str(), utf8_to_wide(request.caption).c_str(),
+                       request.style);
 }
 
 void set_open_file_hook(OpenFileHook hook) { open_file_hook = std::move(hook); }

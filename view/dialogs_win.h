@@ -10,7 +10,7 @@
 
 namespace kerno {
 
-// What the file-open dialog is asked for; texts are ANSI.
+// What the file-open dialog is asked for; texts are UTF-8 (shown through the wide API).
 struct OpenFileRequest {
     HWND owner = nullptr;
     std::string title;
@@ -21,7 +21,7 @@ struct OpenFileRequest {
     int offset_x = 0;  // the dialog's top-left corner this far right of the owner's, same height
 };
 
-// A message box as shown; texts are ANSI.
+// A message box as shown; texts are UTF-8 (shown through the wide API).
 struct MessageRequest {
     HWND owner = nullptr;
     std::string text;
@@ -29,7 +29,8 @@ struct MessageRequest {
     UINT style = 0;
 };
 
-// The chosen file's full path (ANSI), or nothing when the dialog was cancelled.
+// The chosen file's full path (UTF-8, any length the dialog takes), or nothing when the
+// dialog was cancelled.
 std::optional<std::string> ask_open_file(const OpenFileRequest& request);
 // Shows a message box; returns the button that closed it.
 int show_message(const MessageRequest& request);

@@ -28,9 +28,10 @@ void put_wide_on_clipboard(HWND owner, const std::wstring& text) {
     CloseClipboard();
 }
 
-std::string control_text(HWND control) {
-    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(control)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextA(control, text.data(), static_cast<int>(text.size()))));
+// The control's text as shown, wide: the path label holds characters no code page has.
+std::wstring control_text(HWND control) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -46,7 +47,9 @@ void on_command(HWND dialog, Session& session, int id, int code) {
         convert_command(dialog, session);
         return;
     case IDC_RESOURCES:
-        resource_list_command(dialog, session);
+        // Focus moving into or out of the list (Tab, a click elsewhere, the window
+        // activated again) is no request for the copy list: the clipboard stays the user's.
+        if (code != LBN_SETFOCUS && code != LBN_KILLFOCUS) resource_list_command(dialog, session);
         return;
     case IDC_ICON_PREVIEW:
         put_on_clipboard(dialog, get_text(session.project, Field::icon_file));
@@ -54,7 +57,7 @@ void on_command(HWND dialog, Session& session, int id, int code) {
     }
     // Any other control gives its text. Enter (1) and Escape (2) name no control: they leave
     // the clipboard as it is.
-    if (HWND control = GetDlgItem(dialog, id)) put_on_clipboard(dialog, control_text(control));
+    if (HWND control = GetDlgItem(dialog, id)) put_wide_on_clipboard(dialog, control_text(control));
 }
 
 }  // namespace

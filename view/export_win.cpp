@@ -6,36 +6,36 @@
 #include "project/file_io.h"
 #include "project/program_win.h"
 #include "project/text.h"
-#include "project/text_win.h"
 #include "ui/controls.h"
 #include "view/dialogs_win.h"
 #include "view/view_win.h"
 
 namespace kerno {
-namespace {
-
-// UTF-8 to the ANSI code page, for texts shown in ANSI message boxes.
-std::string ansi_from_utf8(std::string_view utf8) { return wide_to_ansi(utf8_to_wide(utf8), CP_ACP); }
-
-}  // namespace
 
 void convert_command(HWND dialog, const Session& session) {
     if (session.project_file.empty()) return;  // nothing loaded (the button is disabled then)
     const unsigned codepage = system_codepage();
     // Derived from the file the reader opened, so the script never replaces the chosen file.
     const std::string script_path = build_script_path(session.project_file);
-    const std::string apk_folder = ansi_to_utf8(session.apk_folder, codepage);
+    // However the two are spelled or linked (X.xml a link to X.lum), the script never
+    // replaces the project file.
+    if (same_file(script_path, session.project_file)) {
+        show_message({dialog, "The plexapk XML could not be written:\r\r" + script_path + "\r\rIt is the project file " +
+                                  session.project_file,
+                      std::string(PRODUCT_NAME), MB_ICONERROR | MB_OK});
+        return;
+    }
     const std::string program_folder = program_folder_utf8();
-    const ScriptContext context{apk_folder, session.permission_names, program_folder, codepage};
+    const ScriptContext context{session.apk_folder, session.permission_names, program_folder, codepage};
     const std::string script = build_script(session.project, context);
 
     std::string reason;
-    if (write_file_atomic(ansi_to_utf8(script_path, codepage), script, reason)) {
+    if (write_file_atomic(script_path, script, reason)) {
         show_message({dialog, "plexapk XML correctly produced:\r\r" + script_path, "kerno-apk-proj-reader",
                       MB_OK | MB_ICONINFORMATION | MB_TASKMODAL});
     } else {
         // Never reported as success; an earlier script at that path is left intact.
-        show_message({dialog, "The plexapk XML could not be written:\r\r" + script_path + "\r\r" + ansi_from_utf8(reason),
+        show_message({dialog, "The plexapk XML could not be written:\r\r" + script_path + "\r\r" + reason,
                       std::string(PRODUCT_NAME), MB_ICONERROR | MB_OK});
     }
 }

@@ -12,11 +12,11 @@ namespace kerno {
 struct Session {
     // The shown project (all zero until the first load).
     Project project;
-    // The path chosen for the shown project (ANSI), and the file the reader actually opened
-    // (ANSI; ".lum" appended when the chosen name lacked it). Empty until a project is shown.
+    // The path chosen for the shown project (UTF-8), and the file the reader actually opened
+    // (UTF-8; ".lum" appended when the chosen name lacked it). Empty until a project is shown.
     std::string project_path;
     std::string project_file;
-    // The packager's APK folder from the settings file (ANSI); empty when not set.
+    // The packager's APK folder from the settings file (UTF-8); empty when not set.
     std::string apk_folder;
     // Android permission names by permission-table position, index 0 to 20.
     std::vector<std::string> permission_names;

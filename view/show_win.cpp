@@ -7,7 +7,7 @@
 
 #include "preview/previews_win.h"
 #include "project/lum_reader.h"
-#include "project/text.h"
+#include "project/text_win.h"
 #include "ui/control_ids.h"
 #include "ui/controls.h"
 #include "ui/tooltip_win.h"
@@ -27,10 +27,11 @@ void set_check(HWND dialog, int id, std::int32_t flag) {
 
 void set_tooltip(HWND dialog, int id, const std::string& text) { set_control_tooltip(GetDlgItem(dialog, id), text); }
 
+// The current folder, UTF-8, any length.
 std::string current_folder() {
-    char folder[MAX_PATH] = {};
-    GetCurrentDirectoryA(sizeof folder, folder);
-    return folder;
+    std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
+    folder.resize(GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
+    return wide_to_utf8(folder);
 }
 
 }  // namespace
@@ -51,26 +52,26 @@ void open_project(HWND dialog, Session& session) {
 void open_project_file(HWND dialog, Session& session, const std::string& path) {
     // The reader hands the record over only on success, so a refused file leaves the shown
     // project, its path and the window as they were.
-    const LoadResult loaded = load_project(ansi_to_utf8(path, system_codepage()), session.project);
+    const LoadResult loaded = load_project(path, session.project);
     if (!loaded.ok) {
         show_message({dialog, "Illegal .lum file!\r\rNot a Kerno APK project...", std::string(PRODUCT_NAME),
                       MB_ICONERROR | MB_OK});
         return;
     }
     session.project_path = path;
-    session.project_file = lum_file_name(path);  // the file actually read, ANSI
+    session.project_file = loaded.opened_path;
     show_project(dialog, session);
 }
 
 void open_dropped_files(HWND dialog, Session& session, HDROP drop) {
-    // ANSI, as the file dialog gives it, so a dropped file and a chosen one load alike.
-    std::string path;
-    if (DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
-        path.resize(DragQueryFileA(drop, 0, nullptr, 0) + 1);
-        path.resize(DragQueryFileA(drop, 0, path.data(), static_cast<UINT>(path.size())));
+    // Wide, as the file dialog gives it, so a dropped file and a chosen one load alike.
+    std::wstring path;
+    if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+        path.resize(DragQueryFileW(drop, 0, nullptr, 0) + 1);
+        path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
     }
     DragFinish(drop);
-    if (!path.empty()) open_project_file(dialog, session, path);
+    if (!path.empty()) open_project_file(dialog, session, wide_to_utf8(path));
 }
 
 void show_project(HWND dialog, Session& session) {
@@ -78,9 +79,10 @@ void show_project(HWND dialog, Session& session) {
     EnableWindow(GetDlgItem(dialog, IDC_CONVERT), TRUE);
     apply_display_defaults(p);
 
-    set_text(dialog, IDC_PROJECT_PATH, session.project_path);
+    // The path is no project text: UTF-8, shown whole through the wide calls.
+    SetDlgItemTextW(dialog, IDC_PROJECT_PATH, utf8_to_wide(session.project_path).c_str());
     set_label_colours(dialog, IDC_PROJECT_PATH, COLOUR_OPEN_PATH, HEADER_BACKGROUND);
-    set_tooltip(dialog, IDC_PROJECT_PATH, session.project_path);
+    set_control_tooltip_utf8(GetDlgItem(dialog, IDC_PROJECT_PATH), session.project_path);
     UpdateWindow(GetDlgItem(dialog, IDC_PROJECT_PATH));
 
     set_text(dialog, IDC_PROJECT_REVISION, "Project format rev." + std::to_string(p.revision));

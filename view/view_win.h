@@ -23,7 +23,7 @@ INT_PTR CALLBACK window_callback(HWND dialog, UINT msg, WPARAM wparam, LPARAM lp
 
 // Asks for a project file, loads it and shows it; a refused file changes nothing.
 void open_project(HWND dialog, Session& session);
-// Loads the project file at path (ANSI, as the file dialog gives it) and shows it; a
+// Loads the project file at path (UTF-8, as the file dialog gives it) and shows it; a
 // refused file shows the one message and changes nothing.
 void open_project_file(HWND dialog, Session& session, const std::string& path);
 // Opens the first file of a drop on the window, as the file dialog would, and releases

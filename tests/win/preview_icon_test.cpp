@@ -98,15 +98,17 @@ TEST_F(IconPreview, FailedIconKeepsTheEarlierTooltip) {
     EXPECT_EQ(tooltip_text(icon), good);
 }
 
-TEST(ImageFromResource, WritesTheRawPictureBelowTempAndLoadsIt) {
+TEST(ImageFromResource, DecodesThePictureFromMemoryAndWritesNothing) {
     PreviewWindow w;
+    // Where an earlier version of the program wrote the picture before loading it.
     char temp[MAX_PATH];
     const DWORD n = GetEnvironmentVariableA("TEMP", temp, sizeof temp);
     ASSERT_GT(n, 0u);
-    const std::string file = std::string(temp, n) + "\\kerno_win_tests\\POW.jpg";
-    const std::string expected = fixture::read_file_or_empty(KERNO_SOURCE_DIR "/resources/POW.jpg");
-    ASSERT_FALSE(expected.empty());
-    for (int i = 0; i < 2; ++i) {  // the second call deletes and rewrites the file
+    const std::string folder = std::string(temp, n) + "\\kerno_win_tests";
+    DeleteFileA((folder + "\\POW.jpg").c_str());
+    DeleteFileA((folder + "\\NO_SUCH_PICTURE.jpg").c_str());
+    RemoveDirectoryA(folder.c_str());
+    for (int i = 0; i < 2; ++i) {
         GpImage* image = image_from_resource("POW");
         ASSERT_NE(image, nullptr);
         UINT width = 0, height = 0;
@@ -115,11 +117,8 @@ TEST(ImageFromResource, WritesTheRawPictureBelowTempAndLoadsIt) {
         EXPECT_EQ(width, 112u);
         EXPECT_EQ(height, 112u);
         Gdiplus::DllExports::GdipDisposeImage(image);
-        EXPECT_EQ(fixture::read_file_or_empty(file), expected);
     }
-    // A name without a raw resource: an empty file and no image.
+    // A name without a raw resource: no image.
     EXPECT_EQ(image_from_resource("NO_SUCH_PICTURE"), nullptr);
-    const std::string empty = std::string(temp, n) + "\\kerno_win_tests\\NO_SUCH_PICTURE.jpg";
-    EXPECT_NE(GetFileAttributesA(empty.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(fixture::read_file_or_empty(empty), "");
+    EXPECT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "a folder was made in TEMP";
 }

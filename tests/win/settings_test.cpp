@@ -63,6 +63,13 @@ TEST_F(SettingsFile, ApkFolderValues) {
     }
 }
 
+TEST_F(SettingsFile, ApkFolderOutsideTheCodePage) {
+    // A settings file in UTF-16 holds any folder name; it comes back as UTF-8.
+    const std::wstring text = L"\xFEFF[Config]\r\napk_folder=C:\\\x041F\x0440\x043E\x0435\x043A\x0442\x044B \x6E38\x620F\r\n";
+    write(std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
+    EXPECT_EQ(read_apk_folder(), "C:\\\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82\xD1\x8B \xE6\xB8\xB8\xE6\x88\x8F");
+}
+
 TEST_F(SettingsFile, NoFileGivesEmptyFolder) {
     DeleteFileA(ini.c_str());
     EXPECT_EQ(read_apk_folder(), "");

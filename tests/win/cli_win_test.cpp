@@ -1,0 +1,127 @@
+// kerno-lum.exe on paths outside the ANSI code page: wide arguments, wide file calls, UTF-8
+// on a pipe, UTF-16 on a console.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "project/file_io.h"
+#include "project/text_win.h"
+#include "tests/unit/fixture.h"
+#include "tests/win/preview_support.h"
+
+namespace kerno {
+namespace {
+
+// The build tree's kerno-lum.exe as Wine sees it: the Unix root is drive Z:.
+std::wstring cli_exe() {
+    std::string path = KERNO_LUM_EXE;
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return utf8_to_wide(path);
+}
+
+struct CliRun {
+    DWORD status = 999;
+    std::string out;
+};
+
+// Starts kerno-lum.exe with the arguments (wide) and its standard output and error on
+// output; gives the process (nullptr when it did not start).
+HANDLE start_cli(const std::wstring& arguments, HANDLE output, DWORD flags) {
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdOutput = output;
+    start.hStdError = output;
+    start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::wstring line = L"\"" + cli_exe() + L"\" " + arguments;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &start, &process))
+        return nullptr;
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+DWORD wait_for(HANDLE process) {
+    DWORD status = 999;
+    WaitForSingleObject(process, 30000);
+    GetExitCodeProcess(process, &status);
+    CloseHandle(process);
+    return status;
+}
+
+// Runs kerno-lum.exe with the arguments; its standard output goes to a pipe.
+CliRun run_cli(const std::wstring& arguments) {
+    CliRun run;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    if (!CreatePipe(&read, &write, &inherit, 0)) return run;
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    HANDLE process = start_cli(arguments, write, CREATE_NO_WINDOW);
+    CloseHandle(write);
+    if (process) {
+        char buffer[4096];
+        DWORD n = 0;
+        while (ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n) run.out.append(buffer, n);
+        run.status = wait_for(process);
+    }
+    CloseHandle(read);
+    return run;
+}
+
+// "Проекты 游戏" and "игра 游戏": Cyrillic and CJK, in no ANSI code page together.
+const std::string FOREIGN_FOLDER = "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82\xD1\x8B \xE6\xB8\xB8\xE6\x88\x8F";
+const std::string FOREIGN_STEM = "\xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0 \xE6\xB8\xB8\xE6\x88\x8F";
+
+TEST(KernoLumExe, ConvertsAProjectNamedOutsideTheCodePage) {
+    const std::string folder = test::scratch_folder("cli-foreign") + "\\" + FOREIGN_FOLDER;
+    CreateDirectoryW(utf8_to_wide(folder).c_str(), nullptr);
+    const std::string project = folder + "\\" + FOREIGN_STEM + ".lum";
+    const std::string script = folder + "\\" + FOREIGN_STEM + ".xml";
+    std::string reason;
+    ASSERT_TRUE(write_file_atomic(project, fixture::lum_bytes(fixture::full_project()), reason)) << reason;
+
+    // The path it wrote, in UTF-8 on the pipe; the script beside the project.
+    const CliRun convert = run_cli(L"convert \"" + utf8_to_wide(project) + L"\"");
+    EXPECT_EQ(convert.status, 0u) << convert.out;
+    EXPECT_EQ(convert.out, script + "\n");
+    std::string bytes;
+    EXPECT_TRUE(read_file(script, bytes, reason)) << reason;
+    EXPECT_NE(bytes.find("<?xml"), std::string::npos);
+
+    // A name without the extension reads the .lum file beside it.
+    const CliRun show = run_cli(L"show \"" + utf8_to_wide(folder + "\\" + FOREIGN_STEM) + L"\"");
+    EXPECT_EQ(show.status, 0u) << show.out;
+    EXPECT_NE(show.out.find("app_name: Space Trader"), std::string::npos) << show.out;
+
+    // On a console the same path shows as it is, whatever the console's code page.
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole()) << GetLastError();
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                 OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(console, INVALID_HANDLE_VALUE);
+    DWORD cleared = 0;
+    FillConsoleOutputCharacterW(console, L' ', 80 * 4, {0, 0}, &cleared);
+    SetConsoleCursorPosition(console, {0, 0});
+    HANDLE process = start_cli(L"convert \"" + utf8_to_wide(project) + L"\"", console, 0);
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(wait_for(process), 0u);
+    const std::wstring expected = utf8_to_wide(script);
+    std::wstring shown(expected.size(), L'\0');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(console, shown.data(), static_cast<DWORD>(shown.size()), {0, 0}, &read);
+    EXPECT_EQ(wide_to_utf8(shown), script);
+    CloseHandle(console);
+    FreeConsole();
+
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(utf8_to_wide(folder)).parent_path(), ignored);
+}
+
+}  // namespace
+}  // namespace kerno
