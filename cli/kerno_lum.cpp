@@ -375,20 +375,6 @@ std::string convert_settings(Options& o, unsigned cp) {
     return {};
 }
 
-// Writes the build script to target through a temporary file that replaces it at the end.
-bool write_script_file(const std::string& target, const Project& p, const ScriptContext& ctx, std::string& reason) {
-    OutputFile file;
-    if (!open_output(target, file, reason)) return false;
-    Sink script([&](std::string_view bytes, std::string& why) { return write_output(file, bytes, why); });
-    write_build_script(script, p, ctx);
-    if (!script.flush()) {
-        reason = script.reason();
-        abandon_output(file);
-        return false;
-    }
-    return commit_output(file, reason);
-}
-
 int run_project(const Options& o, const std::string& path, bool several, unsigned cp, const CliEnv& env, Sink& out,
                 Sink& err) {
     Project project;
@@ -438,7 +424,7 @@ int run_project(const Options& o, const std::string& path, bool several, unsigne
         return 1;
     }
     std::string reason;
-    if (!write_script_file(target, project, ctx, reason)) {
+    if (!write_build_script_file(target, project, ctx, reason)) {
         err.append("kerno-lum: cannot write " + target + ": " + reason + "\n");
         return 1;
     }
@@ -564,16 +550,17 @@ int run_diff(const Options& o, unsigned cp, Sink& out, Sink& err) {
         for (const FieldChange& c : changes) {
             out.append(c.field);
             out.append(": ");
+            // Values as show's text form writes them: control characters as \xNN, one line each.
             if (!c.old_value) {
                 out.append("+ ");
-                out.append(*c.new_value);
+                shown_text(out.buffer(), *c.new_value);
             } else if (!c.new_value) {
                 out.append("- ");
-                out.append(*c.old_value);
+                shown_text(out.buffer(), *c.old_value);
             } else {
-                out.append(*c.old_value);
+                shown_text(out.buffer(), *c.old_value);
                 out.append(" -> ");
-                out.append(*c.new_value);
+                shown_text(out.buffer(), *c.new_value);
             }
             out.put('\n');
         }

@@ -6,6 +6,7 @@
 
 #include "export/format.h"
 #include "project/ascii.h"
+#include "project/file_io.h"
 #include "project/text.h"
 
 namespace kerno {
@@ -344,6 +345,20 @@ std::string_view splash_extension(std::string_view image) {
 std::string build_script_path(std::string_view project_file) {
     const std::size_t keep = project_file.size() >= 3 ? project_file.size() - 3 : 0;
     return std::string(project_file.substr(0, keep)) + "xml";
+}
+
+bool write_build_script_file(const std::string& target, const Project& p, const ScriptContext& ctx,
+                             std::string& reason) {
+    OutputFile file;
+    if (!open_output(target, file, reason)) return false;
+    Sink script([&](std::string_view bytes, std::string& why) { return write_output(file, bytes, why); });
+    write_build_script(script, p, ctx);
+    if (!script.flush()) {
+        reason = script.reason();
+        abandon_output(file);
+        return false;
+    }
+    return commit_output(file, reason);
 }
 
 }  // namespace kerno

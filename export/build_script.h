@@ -32,6 +32,10 @@ std::vector<std::string> load_items(const Project& p);
 // sink as it is made, or returned whole.
 void write_build_script(Sink& out, const Project& p, const ScriptContext& ctx);
 std::string build_script(const Project& p, const ScriptContext& ctx);
+// The same written to target through a temporary file that replaces it at the end, so a
+// failed write leaves an earlier script intact; on failure gives the reason.
+bool write_build_script_file(const std::string& target, const Project& p, const ScriptContext& ctx,
+                             std::string& reason);
 
 // One copy_file line (CR LF) per resource file, targets the app's data or databases folder.
 void write_resource_copy_list(Sink& out, const Project& p, unsigned codepage);

@@ -27,10 +27,8 @@ void convert_command(HWND dialog, const Session& session) {
     }
     const std::string program_folder = program_folder_utf8();
     const ScriptContext context{session.apk_folder, session.permission_names, program_folder, codepage};
-    const std::string script = build_script(session.project, context);
-
     std::string reason;
-    if (write_file_atomic(script_path, script, reason)) {
+    if (write_build_script_file(script_path, session.project, context, reason)) {
         show_message({dialog, "plexapk XML correctly produced:\r\r" + script_path, "kerno-apk-proj-reader",
                       MB_OK | MB_ICONINFORMATION | MB_TASKMODAL});
     } else {

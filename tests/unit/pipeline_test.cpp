@@ -255,6 +255,10 @@ TEST_F(Pipeline, DiffStatusesAndForms) {
     set_text(cyr, Field::app_name, "\xC0");
     EXPECT_EQ(kerno_lum({"diff", a, project("cyr.lum", cyr), "--codepage", "1251"}).out,
               "app_name: Space Trader -> \xD0\x90\n");
+    // A line feed in a value stays on the field's one line, as in show's text form.
+    Project lf = base;
+    set_text(lf, Field::app_name, "Space\nTrader");
+    EXPECT_EQ(kerno_lum({"diff", a, project("lf.lum", lf)}).out, "app_name: Space Trader -> Space\\x0ATrader\n");
 }
 
 TEST(PipelineHelp, DocumentsEveryCommandAndOption) {
