@@ -104,16 +104,14 @@ std::string command_usage(const CommandHelp& c) {
     return out;
 }
 
-// kerno-lum --help: the usage, then what each command does, every option and the exit
-// statuses.
-std::string whole_help();
-
 const CommandHelp* find_command(std::string_view name) {
     for (const CommandHelp& c : commands)
         if (c.name == name) return &c;
     return nullptr;
 }
 
+// kerno-lum --help: the usage, then what each command does, every option and the exit
+// statuses.
 std::string whole_help() {
     std::string out = whole_usage();
     for (const CommandHelp& c : commands) out.append("\n").append(c.name).append(": ").append(c.about);
@@ -432,7 +430,6 @@ int run_project(const Options& o, const std::string& path, bool several, unsigne
     return 0;
 }
 
-
 // Each project as if alone, up to o.jobs at once; their output in the order given, as each
 // one's turn comes. A project starts only when fewer than o.jobs projects before it wait to
 // be emitted, so the outputs held at once stay few however many projects there are. The
@@ -460,8 +457,8 @@ int run_several(const Options& o, unsigned cp, const CliEnv& env, Sink& out, Sin
             try {
                 Sink project_out, project_err;  // held until this project's turn
                 r.status = run_project(o, o.projects[i], true, cp, env, project_out, project_err);
-                r.out = project_out.text();
-                r.err = project_err.text();
+                r.out = project_out.take_text();
+                r.err = project_err.take_text();
             } catch (const std::exception& e) {
                 r.status = 1;
                 r.err += "kerno-lum: " + o.projects[i] + ": " + e.what() + "\n";

@@ -69,10 +69,6 @@ std::string_view font_size_word(std::int32_t size) {
 
 std::string_view font_type_code(std::int32_t type) { return type == 1 ? "MS" : type == 2 ? "SS" : "S"; }
 
-}  // namespace
-
-namespace {
-
 // Which bytes stop the escaping scan: per kind of value, and bytes above 0x7F when they
 // are converted in the same pass.
 enum : unsigned char { STOP_IN_ATTRIBUTE = 1, STOP_IN_TEXT = 2, STOP_UPPER = 4 };

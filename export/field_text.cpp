@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "export/format.h"
 #include "project/text.h"
 
 namespace kerno {
@@ -34,22 +35,13 @@ bool parse_int32(std::string_view text, std::int32_t& value) {
     return !text.empty() && ec == std::errc() && end == text.data() + text.size();
 }
 
-std::string hex_code_point(char32_t cp) {
-    char buf[16];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint32_t>(cp), 16);
-    std::string digits(buf, end);
-    for (char& c : digits)
-        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
-    return "U+" + std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits;
-}
-
 // The first character of the UTF-8 text that the code page cannot hold on its own.
 std::string first_unheld_character(std::string_view utf8, unsigned codepage) {
     std::string ansi;
     while (!utf8.empty()) {
         std::size_t n = 0;
         const char32_t cp = first_code_point(utf8, n);
-        if (!utf8_to_ansi(utf8.substr(0, n), codepage, ansi)) return hex_code_point(cp);
+        if (!utf8_to_ansi(utf8.substr(0, n), codepage, ansi)) return code_point_name(cp);
         utf8.remove_prefix(n);
     }
     return {};

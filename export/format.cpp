@@ -1,6 +1,8 @@
 // Value formatting routines shared by the build script and the previews.
 #include "export/format.h"
 
+#include <cstdio>
+
 namespace kerno {
 
 std::string_view bool_text(std::int32_t flag) { return flag != 0 ? "true" : "false"; }
@@ -44,6 +46,12 @@ std::uint32_t colour_to_colorref(std::string_view colour) {
         value = value << 4 | static_cast<std::uint32_t>(digit);
     }
     return value;
+}
+
+std::string code_point_name(char32_t code) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+    return name;
 }
 
 }  // namespace kerno

@@ -17,6 +17,9 @@ std::string replace_text(std::string_view text, std::string_view old, std::strin
 // The same into out (replacing its content), for loops that reuse one string.
 void replace_text_into(std::string& out, std::string_view text, std::string_view old, std::string_view replacement);
 
+// A character's name in messages: "U+" and at least four upper-case hexadecimal digits.
+std::string code_point_name(char32_t code);
+
 // Colour text ("0xffRRGGBB" or "RRGGBB") to the Windows colour value 0x00BBGGRR.
 std::uint32_t colour_to_colorref(std::string_view colour);
 

@@ -2,10 +2,10 @@
 #include "export/project_check.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 
 #include "export/build_script.h"
+#include "export/format.h"
 #include "project/text.h"
 #include "project/value_lists.h"
 
@@ -94,9 +94,7 @@ int xml_control(std::string_view ansi, unsigned codepage) {
 std::string xml_control_message(std::string_view ansi, unsigned codepage) {
     const int code = xml_control(ansi, codepage);
     if (code < 0) return {};
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(code));
-    return std::string("control character U+") + hex + " cannot be written in XML";
+    return "control character " + code_point_name(static_cast<char32_t>(code)) + " cannot be written in XML";
 }
 
 std::string field_xml_message(const Project& p, Field f, unsigned codepage) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kerno {
 
@@ -41,8 +42,9 @@ public:
     bool failed() const { return failed_; }
     const std::string& reason() const { return reason_; }
 
-    // Without a destination: the whole output so far.
+    // Without a destination: the whole output so far; take_text hands it over.
     const std::string& text() const { return buffer_; }
+    std::string take_text() { return std::move(buffer_); }
 
 private:
     void drain_buffer();

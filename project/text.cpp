@@ -224,9 +224,7 @@ bool utf8_to_cp1252(std::string_view utf8, std::string& ansi) {
 
 bool utf8_to_ansi(std::string_view utf8, unsigned codepage, std::string& ansi) {
     if (!is_utf8(utf8)) return false;
-    bool ascii = true;
-    for (char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii || codepage == 65001) {
+    if (ascii_prefix(utf8.data(), utf8.size()) == utf8.size() || codepage == 65001) {
         ansi.assign(utf8);
         return true;
     }

@@ -142,9 +142,9 @@ void write_bmp(const std::string& path, int w, int h, const std::function<COLORR
     CloseHandle(f);
 }
 
-std::string tooltip_text(HWND control) {
+std::wstring tooltip_text_wide(HWND control) {
     HWND tips = get_tooltip_window(nullptr);
-    if (!tips) return "";
+    if (!tips) return L"";
     wchar_t wide[2048] = L"";
     TOOLINFOW ti{};
     ti.cbSize = sizeof ti;
@@ -152,8 +152,10 @@ std::string tooltip_text(HWND control) {
     ti.uId = reinterpret_cast<UINT_PTR>(control);
     ti.lpszText = wide;
     SendMessageW(tips, TTM_GETTEXTW, sizeof wide / sizeof wide[0], reinterpret_cast<LPARAM>(&ti));
-    return wide_to_ansi(wide, CP_ACP);
+    return wide;
 }
+
+std::string tooltip_text(HWND control) { return wide_to_ansi(tooltip_text_wide(control), CP_ACP); }
 
 void pump_messages() {
     MSG msg;

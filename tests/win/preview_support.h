@@ -51,6 +51,8 @@ void write_solid_bmp(const std::string& path, int w, int h, COLORREF colour);
 // The tooltip text of control (ANSI), read in full: the ANSI message stops at 80 characters.
 // Empty when there is no tooltip control.
 std::string tooltip_text(HWND control);
+// The same in UTF-16, as the tooltip holds it.
+std::wstring tooltip_text_wide(HWND control);
 
 // Lets pending window messages run.
 void pump_messages();

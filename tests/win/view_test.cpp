@@ -75,18 +75,6 @@ std::wstring wide_text_of(HWND control) {
     return buf;
 }
 
-// The tooltip text of a control, wide (test::tooltip_text gives it in the ANSI code page).
-std::wstring wide_tooltip_text(HWND control) {
-    wchar_t text[2048] = L"";
-    TOOLINFOW ti{};
-    ti.cbSize = sizeof ti;
-    ti.hwnd = GetParent(control);
-    ti.uId = reinterpret_cast<UINT_PTR>(control);
-    ti.lpszText = text;
-    SendMessageW(get_tooltip_window(nullptr), TTM_GETTEXTW, 2048, reinterpret_cast<LPARAM>(&ti));
-    return text;
-}
-
 // A name no ANSI code page holds: Cyrillic and CJK.
 constexpr const char* FOREIGN_FOLDER = "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82\xD1\x8B \xE6\xB8\xB8\xE6\x88\x8F";  // "Проекты 游戏"
 constexpr const char* FOREIGN_STEM = "\xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0 \xE6\xB8\xB8\xE6\x88\x8F";  // "игра 游戏"
@@ -550,22 +538,31 @@ struct SeenDialog {
     std::string title;
 } seen;
 
-void CALLBACK cancel_open_dialog(HWND, UINT, UINT_PTR timer, DWORD) {
+// The visible dialog box that seen.owner owns on this thread, or nullptr.
+HWND owned_dialog() {
+    HWND found = nullptr;
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND w, LPARAM) -> BOOL {
+        [](HWND w, LPARAM into) -> BOOL {
             char cls[16] = {};
             GetClassNameA(w, cls, sizeof cls);
             if (std::string(cls) != "#32770" || !IsWindowVisible(w) || GetWindow(w, GW_OWNER) != seen.owner)
                 return TRUE;
-            seen.found = true;
-            GetWindowRect(w, &seen.rect);
-            seen.title = text_of(w);
-            PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+            *reinterpret_cast<HWND*>(into) = w;
             return FALSE;
         },
-        0);
-    if (seen.found) KillTimer(nullptr, timer);
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+void CALLBACK cancel_open_dialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND w = owned_dialog();
+    if (!w) return;
+    seen.found = true;
+    GetWindowRect(w, &seen.rect);
+    seen.title = text_of(w);
+    PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+    KillTimer(nullptr, timer);
 }
 
 TEST_F(View, PlatformOpenDialogIsPlacedBesideTheWindow) {
@@ -592,22 +589,14 @@ std::wstring typed_name;
 bool typed = false;
 
 void CALLBACK type_into_open_dialog(HWND, UINT, UINT_PTR timer, DWORD) {
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM) -> BOOL {
-            char cls[16] = {};
-            GetClassNameA(w, cls, sizeof cls);
-            if (std::string(cls) != "#32770" || !IsWindowVisible(w) || GetWindow(w, GW_OWNER) != seen.owner)
-                return TRUE;
-            // The file name box: edt1 in Wine's dialog, the edit of combo box cmb13 in Windows'.
-            SetDlgItemTextW(w, edt1, typed_name.c_str());
-            SetDlgItemTextW(w, cmb13, typed_name.c_str());
-            typed = true;
-            PostMessageA(w, WM_COMMAND, IDOK, 0);
-            return FALSE;
-        },
-        0);
-    if (typed) KillTimer(nullptr, timer);
+    HWND w = owned_dialog();
+    if (!w) return;
+    // The file name box: edt1 in Wine's dialog, the edit of combo box cmb13 in Windows'.
+    SetDlgItemTextW(w, edt1, typed_name.c_str());
+    SetDlgItemTextW(w, cmb13, typed_name.c_str());
+    typed = true;
+    PostMessageA(w, WM_COMMAND, IDOK, 0);
+    KillTimer(nullptr, timer);
 }
 
 TEST_F(View, ProjectNamedOutsideTheCodePageOpensShowsAndConverts) {
@@ -643,7 +632,7 @@ TEST_F(View, ProjectNamedOutsideTheCodePageOpensShowsAndConverts) {
 
     // The label shows the whole path as chosen, its tooltip too, and a click copies it.
     EXPECT_EQ(wide_text_of(item(IDC_PROJECT_PATH)), wide(path));
-    EXPECT_EQ(wide_tooltip_text(item(IDC_PROJECT_PATH)), wide(path));
+    EXPECT_EQ(test::tooltip_text_wide(item(IDC_PROJECT_PATH)), wide(path));
     put_on_clipboard(window, "marker");
     command(IDC_PROJECT_PATH, STN_CLICKED);
     EXPECT_EQ(clipboard_text(), wide(path));
