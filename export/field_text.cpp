@@ -47,24 +47,25 @@ std::string first_unheld_character(std::string_view utf8, unsigned codepage) {
     return {};
 }
 
+// What is wrong with a text value for the field, or empty.
 std::string parse_text(const FieldInfo& f, std::string_view value, unsigned codepage, std::string& ansi) {
-    const std::string name(f.name);
-    if (!is_utf8(value)) return "--set " + name + ": the value is not UTF-8";
-    if (value.find('\0') != std::string_view::npos) return "--set " + name + ": a text cannot hold U+0000";
+    if (!is_utf8(value)) return "the value is not UTF-8";
+    if (value.find('\0') != std::string_view::npos) return "a text cannot hold U+0000";
     if (!utf8_to_ansi(value, codepage, ansi)) {
         const std::string ch = first_unheld_character(value, codepage);
-        return "--set " + name + ": code page " + std::to_string(codepage) + " cannot hold " +
+        return "code page " + std::to_string(codepage) + " cannot hold " +
                (ch.empty() ? std::string("this text") : "the character " + ch);
     }
     const std::size_t limit = f.size - 1u;
     if (ansi.size() > limit)
-        return "--set " + name + ": at most " + std::to_string(limit) + " bytes in code page " +
-               std::to_string(codepage) + ", the value has " + std::to_string(ansi.size());
+        return "at most " + std::to_string(limit) + " bytes in code page " + std::to_string(codepage) +
+               ", the value has " + std::to_string(ansi.size());
     return {};
 }
 
+// The 21 permission numbers, or what they must be.
 std::string parse_permissions(std::string_view value, std::vector<std::int32_t>& numbers) {
-    const std::string problem = "--set permissions: " + std::to_string(PERMISSION_COUNT) +
+    const std::string problem = std::to_string(PERMISSION_COUNT) +
                                 " whole numbers from -2147483648 to 2147483647, separated by spaces";
     numbers.clear();
     std::size_t at = 0;
@@ -82,29 +83,38 @@ std::string parse_permissions(std::string_view value, std::vector<std::int32_t>&
     return numbers.size() == PERMISSION_COUNT ? std::string() : problem;
 }
 
+SettingProblem problem_of(SettingProblem::Kind kind, std::string_view name, std::string detail = {}) {
+    return SettingProblem{kind, std::string(name), std::move(detail)};
+}
+
 }  // namespace
 
-std::string parse_field_setting(std::string_view assignment, unsigned codepage, FieldSetting& setting) {
+SettingProblem parse_field_setting(std::string_view assignment, unsigned codepage, FieldSetting& setting) {
+    using Kind = SettingProblem::Kind;
     const std::size_t eq = assignment.find('=');
-    if (eq == std::string_view::npos) return "--set needs FIELD=VALUE, not " + std::string(assignment);
+    if (eq == std::string_view::npos) return problem_of(Kind::not_an_assignment, assignment);
     const std::string_view name = assignment.substr(0, eq);
     const std::string_view value = assignment.substr(eq + 1);
     const FieldInfo* f = find_field(name);
     if (!f) {
         if (name == "file_tag" || name == "revision" || name == "resources" || name.starts_with("resources["))
-            return "--set: " + std::string(name) + " cannot be set";
-        return "--set: unknown field: " + std::string(name);
+            return problem_of(Kind::fixed_field, name);
+        return problem_of(Kind::unknown_field, name);
     }
     setting = FieldSetting{};
     setting.field = f->field;
-    if (f->kind == FieldKind::text) return parse_text(*f, value, codepage, setting.text);
-    if (f->kind == FieldKind::flag_array) return parse_permissions(value, setting.numbers);
-    std::int32_t n = 0;
-    if (!parse_int32(value, n))
-        return "--set " + std::string(name) + ": a whole number from -2147483648 to 2147483647, not " +
-               std::string(value);
-    setting.numbers = {n};
-    return {};
+    std::string detail;
+    if (f->kind == FieldKind::text) {
+        detail = parse_text(*f, value, codepage, setting.text);
+    } else if (f->kind == FieldKind::flag_array) {
+        detail = parse_permissions(value, setting.numbers);
+    } else {
+        std::int32_t n = 0;
+        if (parse_int32(value, n)) setting.numbers = {n};
+        else detail = "a whole number from -2147483648 to 2147483647, not " + std::string(value);
+    }
+    if (detail.empty()) return {};
+    return problem_of(Kind::bad_value, name, std::move(detail));
 }
 
 void apply_field_setting(Project& p, const FieldSetting& setting) {

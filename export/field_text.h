@@ -24,10 +24,26 @@ struct FieldSetting {
     std::vector<std::int32_t> numbers;  // integers and flags: one; permissions: 21
 };
 
+// Why a "FIELD=VALUE" cannot be taken: the field as given and, for a value the field
+// cannot hold, what it takes. The caller words the message in its own terms.
+struct SettingProblem {
+    enum class Kind {
+        none,
+        not_an_assignment,  // no "=": name holds the whole text
+        unknown_field,      // name is no field of the record
+        fixed_field,        // name is a field of the file that no setting changes
+        bad_value,          // detail says what the field takes, or what is wrong
+    };
+    Kind kind = Kind::none;
+    std::string name;
+    std::string detail;
+    explicit operator bool() const { return kind != Kind::none; }
+};
+
 // Reads "FIELD=VALUE" with VALUE written as field_text shows it (texts in UTF-8). On a
 // problem (no "=", a field that is unknown or cannot be set, a value the field cannot
-// hold) returns its description, naming the field and the limit; otherwise empty.
-std::string parse_field_setting(std::string_view assignment, unsigned codepage, FieldSetting& setting);
+// hold) says which, naming the field and the limit.
+SettingProblem parse_field_setting(std::string_view assignment, unsigned codepage, FieldSetting& setting);
 
 // Puts the value into the record as if the project file had held it.
 void apply_field_setting(Project& p, const FieldSetting& setting);

@@ -97,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string shown = kerno::field_text(p, f.field, cp);
         require(valid_utf8(shown));
         kerno::FieldSetting setting;
-        const std::string problem = kerno::parse_field_setting(std::string(f.name) + "=" + shown, cp, setting);
-        require(problem.empty() || f.kind == kerno::FieldKind::text);
-        if (!problem.empty()) continue;
+        const kerno::SettingProblem problem = kerno::parse_field_setting(std::string(f.name) + "=" + shown, cp, setting);
+        require(!problem || f.kind == kerno::FieldKind::text);
+        if (problem) continue;
         kerno::Project copy = p;
         kerno::apply_field_setting(copy, setting);
         require(kerno::field_text(copy, f.field, cp) == shown);

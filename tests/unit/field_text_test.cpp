@@ -1,6 +1,7 @@
 // Field values as shown text and back (--set), UTF-8 to a code page, and the project diff.
 #include <gtest/gtest.h>
 
+#include "cli/options.h"
 #include "export/field_text.h"
 #include "export/project_diff.h"
 #include "project/text.h"
@@ -74,10 +75,11 @@ TEST(FieldText, SettingsThatCannotBeMade) {
     };
     for (const auto& c : cases) {
         FieldSetting s;
-        EXPECT_EQ(parse_field_setting(c.assignment, c.codepage, s), c.message) << c.assignment;
+        EXPECT_EQ(setting_message(parse_field_setting(c.assignment, c.codepage, s)), c.message) << c.assignment;
     }
     FieldSetting s;
-    EXPECT_EQ(parse_field_setting(std::string("app_name=a\0b", 12), 1252, s), "--set app_name: a text cannot hold U+0000");
+    EXPECT_EQ(setting_message(parse_field_setting(std::string("app_name=a\0b", 12), 1252, s)),
+              "--set app_name: a text cannot hold U+0000");
 }
 
 TEST(FieldText, ValuesAtTheirLimitsGoIntoTheRecord) {
@@ -101,7 +103,7 @@ TEST(FieldText, ValuesAtTheirLimitsGoIntoTheRecord) {
     };
     for (const auto& c : cases) {
         FieldSetting s;
-        ASSERT_EQ(parse_field_setting(c.assignment, c.codepage, s), "") << c.assignment;
+        ASSERT_FALSE(parse_field_setting(c.assignment, c.codepage, s)) << c.assignment;
         apply_field_setting(p, s);
         EXPECT_EQ(field_text(p, c.field, c.codepage), c.shown) << c.assignment;
     }

@@ -1,0 +1,25 @@
+// Runs n tasks on up to `jobs` threads and hands their outputs on in task order.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace kerno {
+
+// What one task made: its exit status and its two outputs, held until its turn.
+struct Outcome {
+    int status = 0;
+    std::string out, err;
+    std::string failure;  // what a task that threw said (status 1)
+};
+
+// Runs task(i) for every i below n, up to jobs at once, and calls emit(i, outcome) for each
+// in the order of i, on the calling thread, as each one's turn comes. A task starts only
+// when fewer than jobs tasks before it wait to be emitted, so at most jobs finished outcomes
+// are held at once however many tasks there are. A task that throws gives status 1 with its
+// message in failure. Returns the worst status.
+int run_ordered(std::size_t n, unsigned jobs, const std::function<Outcome(std::size_t)>& task,
+                const std::function<void(std::size_t, Outcome&)>& emit);
+
+}  // namespace kerno

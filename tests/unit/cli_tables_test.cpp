@@ -1,0 +1,131 @@
+// kerno-lum's tables: the parser, the help and the ordered runner agree with them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "cli/options.h"
+#include "cli/ordered_runner.h"
+
+using namespace kerno;
+
+namespace {
+
+// A value the option takes, so that the parser gets as far as the option's own checks.
+std::string sample_value(const OptionRow& row) {
+    if (row.name == "--codepage") return "1252";
+    if (row.name == "--jobs") return "2";
+    if (row.name == "--set") return "app_name=x";
+    return "v";
+}
+
+}  // namespace
+
+TEST(CliTables, EveryOptionIsTakenExactlyByItsCommandsAndListedInTheirHelp) {
+    for (const CommandRow& command : command_table()) {
+        const std::string usage = command_usage(command);
+        for (const OptionRow& row : option_table()) {
+            Options o;
+            o.command = &command;
+            std::vector<std::string> args{std::string(command.name), std::string(row.name)};
+            if (!row.value.empty()) args.push_back(sample_value(row));
+            args.push_back("a.lum");
+            if (command.min_projects == 2) args.push_back("b.lum");
+            const std::string problem = parse_options(args, o);
+            const bool takes = takes_option(command, row);
+            EXPECT_EQ(problem.empty(), takes) << command.name << " " << row.name << ": " << problem;
+            if (!takes) {
+                EXPECT_EQ(problem, "unknown option for " + std::string(command.name) + ": " + std::string(row.name));
+            }
+            // The synopsis and the option list of COMMAND --help name exactly its options.
+            EXPECT_EQ(usage.find("[" + std::string(row.name)) != std::string::npos, takes) << command.name << row.name;
+            EXPECT_EQ(usage.find("\n  " + std::string(row.name)) != std::string::npos, takes) << command.name << row.name;
+        }
+        EXPECT_NE(whole_usage().find("kerno-lum " + std::string(command.name) + " "), std::string::npos);
+        EXPECT_NE(whole_help().find("\n" + std::string(command.name) + ": "), std::string::npos);
+    }
+    for (const OptionRow& row : option_table())
+        EXPECT_NE(whole_help().find("\n  " + std::string(row.name)), std::string::npos) << row.name;
+}
+
+TEST(CliTables, ProjectCountsAndValues) {
+    const struct {
+        std::vector<std::string> args;
+        std::string problem;
+    } cases[] = {
+        {{"show", "a", "b"}, "unexpected argument: b"},
+        {{"diff", "a", "b", "c"}, "unexpected argument: c"},
+        {{"diff", "a"}, "diff needs two project files, A and B"},
+        {{"check"}, "check needs a PROJECT file"},
+        {{"convert", "a", "b", "c", "--jobs", "3"}, ""},
+        {{"convert", "a", "--jobs"}, "--jobs needs a value"},
+        {{"convert", "a", "--jobs", "0"}, "--jobs needs a whole number from 1, not 0"},
+        {{"show", "a", "--codepage", "7"}, "unknown code page: 7"},
+        {{"convert", "a", "b", "--output", "x"}, "--output takes one PROJECT only"},
+        {{"convert", "--", "--output", "-x"}, ""},
+        {{"show", "--help", "a"}, "--help takes no other arguments"},
+        {{"convert", "a", "--apk-folder", "\xFF"}, "--apk-folder is not UTF-8 text"},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        o.command = find_command(c.args[0]);
+        ASSERT_NE(o.command, nullptr);
+        EXPECT_EQ(parse_options(c.args, o), c.problem) << c.args[0] << " " << c.args.back();
+    }
+    Options o;
+    o.command = find_command("convert");
+    ASSERT_EQ(parse_options({"convert", "--", "--output", "-x"}, o), "");
+    EXPECT_EQ(o.projects, (std::vector<std::string>{"--output", "-x"}));
+    EXPECT_FALSE(o.output);
+}
+
+TEST(OrderedRunner, EmitsInOrderAndHoldsAtMostJobsOutcomes) {
+    for (const unsigned jobs : {1u, 2u, 3u, 8u, 40u}) {
+        constexpr std::size_t n = 30;
+        std::mutex mutex;
+        std::size_t finished = 0, emitted = 0, most_held = 0;
+        std::vector<std::size_t> order;
+        const int status = run_ordered(
+            n, jobs,
+            [&](std::size_t i) {
+                // Later tasks finish first, so that outcomes wait for their turn.
+                std::this_thread::sleep_for(std::chrono::microseconds(200 * ((n - i) % 7)));
+                const std::lock_guard lock(mutex);
+                ++finished;
+                most_held = std::max(most_held, finished - emitted);
+                return Outcome{static_cast<int>(i == 11), "out" + std::to_string(i), "", ""};
+            },
+            [&](std::size_t i, Outcome& r) {
+                EXPECT_EQ(r.out, "out" + std::to_string(i));
+                // A slow reader: an unbounded runner would pile outcomes up meanwhile.
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+                const std::lock_guard lock(mutex);
+                ++emitted;
+                order.push_back(i);
+            });
+        EXPECT_EQ(status, 1) << jobs;
+        ASSERT_EQ(order.size(), n);
+        for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(order[i], i) << jobs;
+        // Held: the outcomes waiting for their turn, and the one being emitted.
+        EXPECT_LE(most_held, jobs + 1) << jobs;
+    }
+}
+
+TEST(OrderedRunner, ATaskThatThrowsGivesStatusOneAndTheOthersStillRun) {
+    std::atomic<int> ran{0};
+    std::vector<std::string> failures;
+    const int status = run_ordered(
+        5, 2,
+        [&](std::size_t i) {
+            ++ran;
+            if (i == 2) throw std::runtime_error("out of memory");
+            return Outcome{};
+        },
+        [&](std::size_t, Outcome& r) { failures.push_back(r.failure); });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ran, 5);
+    EXPECT_EQ(failures, (std::vector<std::string>{"", "", "out of memory", "", ""}));
+}
