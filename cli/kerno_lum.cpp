@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "cli/commands.h"
+#include "cli/generate.h"
 #include "cli/options.h"
 #include "cli/ordered_runner.h"
 #include "cli/printers.h"
@@ -20,23 +21,72 @@
 namespace kerno {
 namespace {
 
-int usage_error(Sink& err, const std::string& message) {
-    err.append("kerno-lum: " + message + "\n" + whole_usage());
+// "kerno-lum: " before a message, bold on a terminal.
+std::string prefix(bool color) {
+    return color ? std::string(BOLD) + "kerno-lum:" + std::string(PLAIN) + " " : std::string("kerno-lum: ");
+}
+
+void say(const Call& call, Sink& err, std::string_view message) {
+    err.append(prefix(call.color_err));
+    err.append(message);
+    err.put('\n');
+}
+
+// A usage error: the message and where help is, for the command when there is one.
+int usage_error(Sink& err, bool color, const std::string& message, const CommandRow* command) {
+    err.append(prefix(color) + message + "\n");
+    err.append(command ? "Try 'kerno-lum " + std::string(command->name) + " --help'.\n"
+                       : std::string("Try 'kerno-lum --help'.\n"));
     return 2;
 }
 
-void report_refusal(Sink& err, const LoadResult& loaded) {
-    err.append("kerno-lum: " + loaded.opened_path + ": " + loaded.reason + "\n");
+bool use_color(std::optional<ColorMode> mode, bool terminal, const CliEnv& env) {
+    const ColorMode m = mode.value_or(ColorMode::automatic);
+    return m == ColorMode::always || (m == ColorMode::automatic && terminal && !env.no_color);
+}
+
+constexpr std::string_view STDIN_NAME = "(standard input)";
+
+// Reads the project that a PROJECT argument names: "-" standard input; a path ending in
+// ".lum" (any case) as it is; another path with ".lum" appended, or as typed when only that
+// exists. A folder is refused as one; a missing file names the path as typed and the form
+// that was tried. On a refusal says why on err.
+bool read_project(const Call& call, const std::string& path, Project& project, LoadResult& loaded, Sink& err) {
+    if (path == "-") {
+        std::string bytes, reason;
+        if (!call.env.read_stdin || !call.env.read_stdin(bytes, reason)) {
+            say(call, err, std::string(STDIN_NAME) + ": " + (reason.empty() ? "cannot be read" : reason));
+            loaded = LoadResult{false, std::string(STDIN_NAME), reason};
+            return false;
+        }
+        loaded = load_project_bytes(std::move(bytes), std::string(STDIN_NAME), project);
+    } else {
+        const std::string lum = lum_file_name(path);
+        const bool lum_exists = is_file(lum) || is_folder(lum);
+        const bool as_typed = lum != path && !lum_exists && (is_file(path) || is_folder(path));
+        const std::string& file = as_typed ? path : lum;
+        std::string bytes, reason;
+        if (is_folder(file)) {
+            loaded = LoadResult{false, file, "is a folder"};
+        } else if (!read_file(file, bytes, reason)) {
+            loaded = LoadResult{false, file, reason};
+            if (file != path && !lum_exists) {
+                say(call, err, path + ": " + reason + " (tried " + lum + ")");
+                return false;
+            }
+        } else {
+            loaded = load_project_bytes(std::move(bytes), file, project);
+        }
+    }
+    if (loaded.ok) return true;
+    say(call, err, loaded.opened_path + ": " + loaded.reason);
+    return false;
 }
 
 // Reads a project as the window does: the --set values put in, the display defaults
 // applied. Reports a refusal on err.
 bool load_for_call(const Call& call, const std::string& path, Project& project, LoadResult& loaded, Sink& err) {
-    loaded = load_project(path, project);
-    if (!loaded.ok) {
-        report_refusal(err, loaded);
-        return false;
-    }
+    if (!read_project(call, path, project, loaded, err)) return false;
     for (const FieldSetting& s : call.settings) apply_field_setting(project, s);
     apply_display_defaults(project);
     return true;
@@ -59,11 +109,7 @@ int convert_one(const Call& call, const std::string& path, Sink& out, Sink& err)
     const std::vector<std::string> names = make_permission_names();
     const ScriptContext ctx{apk_folder_of(call), names, program_folder, call.codepage};
     report_xml_controls(project, call.codepage, [&](std::string_view field, std::string_view message) {
-        err.append("kerno-lum: warning: ");
-        err.append(field);
-        err.append(": ");
-        err.append(message);
-        err.append("\n");
+        say(call, err, "warning: " + std::string(field) + ": " + std::string(message));
     });
     if (o.output && *o.output == "-") {
         write_build_script(out, project, ctx);
@@ -72,12 +118,12 @@ int convert_one(const Call& call, const std::string& path, Sink& out, Sink& err)
     const std::string target = o.output.value_or(build_script_path(loaded.opened_path));
     // However the target is spelled or linked, the script never replaces the project.
     if (same_file(target, loaded.opened_path)) {
-        err.append("kerno-lum: cannot write " + target + ": it is the project file " + loaded.opened_path + "\n");
+        say(call, err, "cannot write " + target + ": it is the project file " + loaded.opened_path);
         return 1;
     }
     std::string reason;
     if (!write_build_script_file(target, project, ctx, reason)) {
-        err.append("kerno-lum: cannot write " + target + ": " + reason + "\n");
+        say(call, err, "cannot write " + target + ": " + reason);
         return 1;
     }
     out.append(target + "\n");
@@ -90,7 +136,7 @@ int check_one(const Call& call, const std::string& path, bool several, Sink& out
     LoadResult loaded;
     if (!load_for_call(call, path, project, loaded, err)) return 1;
     const CheckContext ctx{apk_folder_of(call), call.codepage, [](const std::string& p) { return is_file(p); }};
-    return write_check(out, project, ctx, call.options.json, several ? &path : nullptr) ? 1 : 0;
+    return write_check(out, project, ctx, call.options.json, several ? &path : nullptr, call.color_out) ? 1 : 0;
 }
 
 // Runs one(call, path, out, err) for every project: one alone straight into the outputs,
@@ -116,7 +162,7 @@ int for_each_project(const Call& call, Sink& out, Sink& err, bool joined_json, c
             if (joined_json && !r.out.empty()) list.next();
             out.append(r.out);
             err.append(r.err);
-            if (!r.failure.empty()) err.append("kerno-lum: " + projects[i] + ": " + r.failure + "\n");
+            if (!r.failure.empty()) say(call, err, projects[i] + ": " + r.failure);
         });
     if (joined_json) {
         list.end();
@@ -128,6 +174,9 @@ int for_each_project(const Call& call, Sink& out, Sink& err, bool joined_json, c
 }  // namespace
 
 int run_convert(const Call& call, Sink& out, Sink& err) {
+    if (!call.options.program_folder && call.env.program_folder_guessed)
+        say(call, err, "warning: the script takes tools\\Quill.apk from " + call.env.program_folder +
+                           " (kerno-lum's own folder); --program-folder names the build machine's");
     return for_each_project(call, out, err, false, [&](const std::string& path, Sink& o, Sink& e) {
         return convert_one(call, path, o, e);
     });
@@ -144,8 +193,8 @@ int run_show(const Call& call, Sink& out, Sink& err) {
     LoadResult loaded;
     if (!load_for_call(call, call.options.projects[0], project, loaded, err)) return 1;
     const AnsiDecoder decoder = make_ansi_decoder(call.codepage);
-    if (call.options.json) show_json(out, project, decoder);
-    else show_text(out, project, decoder);
+    if (call.options.json) show_json(out, project, decoder, call.options.show_secrets);
+    else show_text(out, project, decoder, call.options.show_secrets);
     return 0;
 }
 
@@ -164,7 +213,8 @@ int run_diff(const Call& call, Sink& out, Sink& err) {
         LoadResult loaded;
         if (!load_for_call(call, call.options.projects[i], sides[i], loaded, err)) return 2;
     }
-    const std::vector<FieldChange> changes = diff_projects(sides[0], sides[1], call.codepage);
+    const std::vector<FieldChange> changes =
+        diff_projects(sides[0], sides[1], call.codepage, call.options.show_secrets);
     write_diff(out, changes, call.options.json);
     return changes.empty() ? 0 : 1;
 }
@@ -172,26 +222,44 @@ int run_diff(const Call& call, Sink& out, Sink& err) {
 namespace {
 
 int run_command(const std::vector<std::string>& args, const CliEnv& env, Sink& out, Sink& err) {
-    if (args.empty()) return usage_error(err, "no command given");
+    const bool err_color = use_color(std::nullopt, env.stderr_is_terminal, env);
+    if (args.empty()) return usage_error(err, err_color, "no command given", nullptr);
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "--version") {
-        if (args.size() > 1) return usage_error(err, args[0] + " takes no other arguments");
+        if (args.size() > 1) return usage_error(err, err_color, args[0] + " takes no other arguments", nullptr);
         out.append(args[0] == "--version" ? std::string("kerno-lum " KERNO_VERSION "\n") : whole_help());
+        return 0;
+    }
+    if (args[0] == "--generate" || args[0].starts_with("--generate=")) {
+        const bool joined = args[0] != "--generate";
+        const std::string kind = joined ? args[0].substr(11) : args.size() > 1 ? args[1] : "";
+        if (args.size() != (joined ? 1u : 2u) || kind.empty())
+            return usage_error(err, err_color, "--generate takes one KIND: " + generate_kinds(), nullptr);
+        const std::string text = generate_text(kind);
+        if (text.empty())
+            return usage_error(err, err_color, "--generate takes " + generate_kinds() + ", not " + kind, nullptr);
+        out.append(text);
         return 0;
     }
     Options o;
     o.command = find_command(args[0]);
-    if (!o.command) return usage_error(err, "unknown command: " + args[0]);
-    if (const std::string problem = parse_options(args, o); !problem.empty()) return usage_error(err, problem);
+    if (!o.command) return usage_error(err, err_color, "unknown command: " + args[0], nullptr);
+    const std::string problem = parse_options(args, o);
+    Call call{o, env, o.codepage.value_or(env.codepage), {}};
+    call.color_out = use_color(o.color, env.stdout_is_terminal, env);
+    call.color_err = use_color(o.color, env.stderr_is_terminal, env);
+    if (!problem.empty()) return usage_error(err, call.color_err, problem, o.command);
     if (o.help) {
         out.append(command_usage(*o.command));
         return 0;
     }
-    Call call{o, env, o.codepage.value_or(env.codepage), {}};
+    if (env.stdin_is_terminal && std::find(o.projects.begin(), o.projects.end(), "-") != o.projects.end())
+        return usage_error(err, call.color_err, "standard input (-) is a terminal: pipe a project in or name a file",
+                           o.command);
     // The --set values checked and converted in the code page before any project is read.
     for (const std::string& a : o.set_args) {
         FieldSetting s;
-        if (const SettingProblem problem = parse_field_setting(a, call.codepage, s))
-            return usage_error(err, setting_message(problem));
+        if (const SettingProblem setting = parse_field_setting(a, call.codepage, s))
+            return usage_error(err, call.color_err, setting_message(setting), o.command);
         call.settings.push_back(std::move(s));
     }
     return o.command->run(call, out, err);
@@ -202,7 +270,7 @@ int run_command(const std::vector<std::string>& args, const CliEnv& env, Sink& o
 int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, Sink& out, Sink& err) {
     int status = run_command(args, env, out, err);
     if (!out.flush()) {
-        err.append("kerno-lum: write error: " + out.reason() + "\n");
+        err.append(prefix(use_color(std::nullopt, env.stderr_is_terminal, env)) + "write error: " + out.reason() + "\n");
         status = 1;
     }
     err.flush();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,24 @@ struct CliEnv {
     std::string default_apk_folder;  // UTF-8; the settings file's value on Windows
     std::string program_folder;      // UTF-8, with its trailing separator
     unsigned codepage = 1252;        // the system's ANSI code page
+    // A guess (the folder of the running program off Windows): convert says which folder
+    // went into the script unless --program-folder is given.
+    bool program_folder_guessed = false;
+    // Reads all of standard input, for the PROJECT "-"; false with the reason on failure.
+    std::function<bool(std::string& bytes, std::string& reason)> read_stdin;
+    bool stdin_is_terminal = false;   // then "-" is refused instead of waiting for typing
+    bool stdout_is_terminal = false;  // colour goes to terminals only
+    bool stderr_is_terminal = false;
+    bool no_color = false;            // NO_COLOR is set and not empty
 };
 
-// Runs one command. args are UTF-8 and exclude the program name. Standard output and
+// Runs one command (or --help, --version, --generate KIND). args are UTF-8 and exclude the
+// program name. Standard output and
 // error go to out and err (UTF-8) as they are made; out is flushed before the return, and a
 // failed write to it is reported on err ("kerno-lum: write error: REASON", status 1). The
 // result is the exit status: 0 success, 1 refused project, failed write or a check that
-// found an error, 2 usage error (with several projects the worst of them); diff: 0 the
-// same, 1 different, 2 trouble.
+// found an error, 2 usage error (one line and a pointer to --help; with several projects
+// the worst of them); diff: 0 the same, 1 different, 2 trouble.
 int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, Sink& out, Sink& err);
 
 // A destination for a sink: the stream, flushed after every piece so that each failure

@@ -1,8 +1,9 @@
 // kerno-lum entry point on POSIX systems: UTF-8 arguments, folder of /proc/self/exe, the
-// temporary file removed on an interrupt.
+// temporary file removed on an interrupt, terminals and NO_COLOR for colour.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     kerno::CliEnv env;
     env.program_folder = program_folder();
+    // The build tool runs on Windows: this machine's folder is only a guess at its folder.
+    env.program_folder_guessed = true;
     env.codepage = kerno::system_codepage();
+    env.read_stdin = kerno::read_standard_input;
+    env.stdin_is_terminal = ::isatty(STDIN_FILENO) == 1;
+    env.stdout_is_terminal = ::isatty(STDOUT_FILENO) == 1;
+    env.stderr_is_terminal = ::isatty(STDERR_FILENO) == 1;
+    const char* no_color = std::getenv("NO_COLOR");
+    env.no_color = no_color && *no_color;
     kerno::Sink out(kerno::stream_drain(stdout)), err(kerno::stream_drain(stderr));
     return kerno::run_kerno_lum(args, env, out, err);
 }

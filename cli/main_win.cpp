@@ -63,6 +63,22 @@ kerno::Sink::Drain std_drain(FILE* stream, DWORD which) {
 
 }  // namespace
 
+// A console that shows colour: virtual-terminal processing switched on where the console
+// has it (Windows 10 and later); false for a pipe, a file or an older console.
+bool colour_console(DWORD which) {
+    HANDLE handle = GetStdHandle(which);
+    DWORD mode = 0;
+    if (!handle || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return false;
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
+           SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
+bool is_console(DWORD which) {
+    HANDLE handle = GetStdHandle(which);
+    DWORD mode = 0;
+    return handle && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
 int wmain(int argc, wchar_t** argv) {
     kerno::remove_temp_file_on_interrupt();
     std::vector<std::string> args;
@@ -71,6 +87,15 @@ int wmain(int argc, wchar_t** argv) {
     env.codepage = kerno::system_codepage();
     env.program_folder = kerno::program_folder_utf8();
     env.default_apk_folder = kerno::read_apk_folder();
+    env.read_stdin = [](std::string& bytes, std::string& reason) {
+        _setmode(_fileno(stdin), _O_BINARY);
+        return kerno::read_standard_input(bytes, reason);
+    };
+    env.stdin_is_terminal = is_console(STD_INPUT_HANDLE);
+    env.stdout_is_terminal = colour_console(STD_OUTPUT_HANDLE);
+    env.stderr_is_terminal = colour_console(STD_ERROR_HANDLE);
+    const wchar_t* no_color = _wgetenv(L"NO_COLOR");
+    env.no_color = no_color && *no_color;
     kerno::Sink out(std_drain(stdout, STD_OUTPUT_HANDLE)), err(std_drain(stderr, STD_ERROR_HANDLE));
     return kerno::run_kerno_lum(args, env, out, err);
 }

@@ -1,7 +1,9 @@
 // The command and option tables, the parser over them and the help texts walked from them.
 #include "cli/options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "cli/commands.h"
 #include "project/text.h"
@@ -57,12 +59,14 @@ const OptionRow options[] = {
      [](Options& o, const std::string& v) {
          o.apk_folder = v;
          return std::string();
-     }},
+     },
+     ValueKind::folder},
     {"--program-folder", "TEXT", false, CONVERT, "the folder that holds tools\\Quill.apk (default: kerno-lum's own)",
      [](Options& o, const std::string& v) {
          o.program_folder = v;
          return std::string();
-     }},
+     },
+     ValueKind::folder},
     {"--codepage", "N", false, CONVERT | SHOW | COPY_LIST | CHECK | DIFF,
      "the code page of the project's texts (default: the system's, 1252\n"
      "outside Windows)",
@@ -70,17 +74,28 @@ const OptionRow options[] = {
          o.codepage = parse_count(v);
          if (!o.codepage || !codepage_supported(*o.codepage)) return "unknown code page: " + v;
          return std::string();
-     }},
+     },
+     ValueKind::codepage},
     {"--output", "PATH|-", false, CONVERT, "where the script goes; \"-\" is standard output",
      [](Options& o, const std::string& v) {
          o.output = v;
          return std::string();
-     }},
+     },
+     ValueKind::file},
     {"--json", "", false, SHOW | CHECK | DIFF, "JSON output (JSON Schemas: docs/schema/ of the source)",
      [](Options& o, const std::string&) {
          o.json = true;
          return std::string();
-     }},
+     },
+     ValueKind::none},
+    {"--show-secrets", "", false, SHOW | DIFF,
+     "print the certificate password (otherwise \"(set, hidden)\" or\n"
+     "\"(empty)\")",
+     [](Options& o, const std::string&) {
+         o.show_secrets = true;
+         return std::string();
+     },
+     ValueKind::none},
     {"--set", "FIELD=VALUE", true, CONVERT | SHOW | COPY_LIST | CHECK,
      "as if the project file held VALUE in FIELD; the file is not\n"
      "written. FIELD and VALUE as show prints them: a text in UTF-8\n"
@@ -90,7 +105,8 @@ const OptionRow options[] = {
      [](Options& o, const std::string& v) {
          o.set_args.push_back(v);
          return std::string();
-     }},
+     },
+     ValueKind::field},
     {"--jobs", "N", false, CONVERT | CHECK,
      "up to N projects at once (default: the number of processors);\n"
      "the output keeps the order of the projects given",
@@ -98,7 +114,18 @@ const OptionRow options[] = {
          o.jobs = parse_count(v);
          if (!o.jobs) return "--jobs needs a whole number from 1, not " + v;
          return std::string();
-     }},
+     },
+     ValueKind::count},
+    {"--color", "WHEN", false, CONVERT | SHOW | COPY_LIST | CHECK | DIFF,
+     "colour on a terminal: auto (unless NO_COLOR is set), always or\n"
+     "never (default: auto)",
+     [](Options& o, const std::string& v) {
+         for (std::size_t i = 0; i < std::size(COLOR_VALUES); ++i)
+             if (v == COLOR_VALUES[i]) o.color = static_cast<ColorMode>(i);
+         if (!o.color) return "--color takes auto, always or never, not " + v;
+         return std::string();
+     },
+     ValueKind::color},
 };
 
 const OptionRow* find_option(std::string_view name) {
@@ -107,16 +134,17 @@ const OptionRow* find_option(std::string_view name) {
     return nullptr;
 }
 
-// "--name VALUE" as the help lists the option.
+}  // namespace
+
 std::string spelled(const OptionRow& row) {
     std::string out(row.name);
     if (!row.value.empty()) out.append(" ").append(row.value);
     return out;
 }
 
-// "convert PROJECT... [--apk-folder TEXT] ...": an option that would take the line past the
-// usage width goes on the next line, under the operands.
-std::string synopsis(const CommandRow& command) {
+// An option that would take the line past the usage width goes on the next line, under
+// the operands.
+std::string synopsis(const CommandRow& command, bool wrapped) {
     constexpr std::size_t prefix = 17;  // "usage: kerno-lum " and the lines below it
     constexpr std::size_t width = 120;
     const std::size_t indent = prefix + command.name.size() + 1;
@@ -126,7 +154,7 @@ std::string synopsis(const CommandRow& command) {
     for (const OptionRow& row : options) {
         if (!takes_option(command, row)) continue;
         const std::string item = "[" + spelled(row) + "]" + (row.repeatable ? "..." : "");
-        if (line + 1 + item.size() > width) {
+        if (wrapped && line + 1 + item.size() > width) {
             out.append("\n").append(indent, ' ');
             line = indent;
         } else {
@@ -138,6 +166,8 @@ std::string synopsis(const CommandRow& command) {
     }
     return out;
 }
+
+namespace {
 
 // One option as a help line, its text in a column.
 void append_option(std::string& out, const OptionRow& row) {
@@ -171,7 +201,7 @@ std::string parse_options(const std::vector<std::string>& args, Options& o) {
     bool options_ended = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (options_ended || a.size() < 2 || a[0] != '-') {
+        if (options_ended || a.size() < 2 || a[0] != '-') {  // "-" too: standard input
             if (command.max_projects != 0 && o.projects.size() >= command.max_projects)
                 return "unexpected argument: " + a;
             o.projects.push_back(a);
@@ -186,10 +216,17 @@ std::string parse_options(const std::vector<std::string>& args, Options& o) {
             o.help = true;
             continue;
         }
-        const OptionRow* row = find_option(a);
-        if (!row || !takes_option(command, *row)) return "unknown option for " + std::string(command.name) + ": " + a;
+        // "--name=value" carries its value; "-" alone is a PROJECT (standard input).
+        const std::size_t eq = a.starts_with("--") ? a.find('=') : std::string::npos;
+        const std::string name = a.substr(0, eq);
+        const OptionRow* row = find_option(name);
+        if (!row || !takes_option(command, *row))
+            return "unknown option for " + std::string(command.name) + ": " + name;
         std::string value;
-        if (!row->value.empty()) {
+        if (eq != std::string::npos) {
+            if (row->value.empty()) return name + " takes no value";
+            value = a.substr(eq + 1);
+        } else if (!row->value.empty()) {
             if (i + 1 >= args.size()) return a + " needs a value";
             value = args[++i];
         }
@@ -201,6 +238,12 @@ std::string parse_options(const std::vector<std::string>& args, Options& o) {
     if (o.help) return {};
     if (o.projects.size() < command.min_projects) return std::string(command.name) + " needs " + std::string(command.needs);
     if (o.output && o.projects.size() > 1) return "--output takes one PROJECT only";
+    // Standard input can be read once, by one project at a time.
+    const auto stdin_uses = std::count(o.projects.begin(), o.projects.end(), "-");
+    if (stdin_uses > 1) return "standard input (-) can be read only once";
+    if (stdin_uses == 1 && o.jobs) return "--jobs does not go with standard input (-)";
+    if (stdin_uses == 1 && command.id == CommandId::convert && !o.output)
+        return "a project from standard input (-) needs --output";
     return {};
 }
 
@@ -222,6 +265,7 @@ std::string whole_usage() {
         out.append(out.empty() ? "usage: " : "       ").append("kerno-lum ").append(synopsis(c)).append("\n");
     out += "       kerno-lum COMMAND --help\n"
            "       kerno-lum --help | --version\n"
+           "       kerno-lum --generate man|complete-bash|complete-zsh|complete-fish|complete-powershell\n"
            "\"--\" ends the options: kerno-lum show -- -x.lum\n";
     return out;
 }
@@ -229,11 +273,15 @@ std::string whole_usage() {
 std::string whole_help() {
     std::string out = whole_usage();
     for (const CommandRow& c : commands) out.append("\n").append(c.name).append(": ").append(c.about);
-    out += "\nPROJECT is a .lum file; without the extension, \".lum\" is appended.\n";
+    out += "\nPROJECT is a .lum file; without the extension, \".lum\" is appended (the path as typed is\n"
+           "read when only it exists); \"-\" reads the project from standard input, once a call.\n"
+           "Every option that takes a value also takes it as --option=value.\n";
     for (const OptionRow& row : options) append_option(out, row);
     out += "\nExit status: 0 success; 1 a refused project, a failed write or a check error (with\n"
            "several projects the worst of them; the others still run); 2 a usage error (nothing\n"
-           "is done). diff: 0 the same, 1 different, 2 a refused file or a usage error.\n";
+           "is done). diff: 0 the same, 1 different, 2 a refused file or a usage error.\n"
+           "\nEnvironment: NO_COLOR, set and not empty, turns colour off (as --color never).\n"
+           "--generate writes the man page or a shell's completion script to standard output.\n";
     return out;
 }
 

@@ -23,6 +23,8 @@ constexpr CommandSet command_bit(CommandId c) { return 1u << static_cast<unsigne
 struct CommandRow;
 struct Call;
 
+enum class ColorMode { automatic, always, never };
+
 // What the arguments asked for. Values are as given (UTF-8) until a command uses them.
 struct Options {
     const CommandRow* command = nullptr;
@@ -33,13 +35,19 @@ struct Options {
     std::optional<unsigned> codepage;
     std::optional<unsigned> jobs;  // unset: the number of processors
     std::vector<std::string> set_args;  // "FIELD=VALUE" as given, in order
+    std::optional<ColorMode> color;
     bool json = false;
+    bool show_secrets = false;
     bool help = false;
 };
 
+// What a shell completes as an option's value.
+enum class ValueKind { none, folder, file, codepage, field, color, count };
+
 // One option: its spelling, the name of its value in help texts (empty for a flag), the
-// commands that take it, its help text, and how its value is stored (returns a problem,
-// or empty). The table's order is the order of every synopsis and help list.
+// commands that take it, its help text, how its value is stored (returns a problem, or
+// empty) and what completes it. The table's order is the order of every synopsis and help
+// list.
 struct OptionRow {
     std::string_view name;
     std::string_view value;
@@ -47,6 +55,7 @@ struct OptionRow {
     CommandSet commands;
     std::string_view help;
     std::string (*take)(Options& o, const std::string& value);
+    ValueKind completes;
 };
 
 // One command: its name, the projects it reads (between min and max; max 0 for any number)
@@ -70,6 +79,8 @@ struct Call {
     const CliEnv& env;
     unsigned codepage;
     std::vector<FieldSetting> settings;
+    bool color_out = false;  // colour on standard output, and on standard error
+    bool color_err = false;
 };
 
 std::span<const CommandRow> command_table();
@@ -78,11 +89,24 @@ const CommandRow* find_command(std::string_view name);
 bool takes_option(const CommandRow& command, const OptionRow& option);
 
 // Reads the arguments after the command name into o (o.command already set); returns a
-// problem, or empty. After "--" every argument is a PROJECT.
+// problem, or empty. "--name=value" is "--name value"; after "--" every argument is a
+// PROJECT; "-" is standard input.
 std::string parse_options(const std::vector<std::string>& args, Options& o);
+
+// The kinds of text that --generate writes, in the order --help lists them.
+inline constexpr std::string_view GENERATE_KINDS[] = {"man", "complete-bash", "complete-zsh", "complete-fish",
+                                                      "complete-powershell"};
+// The values of --color.
+inline constexpr std::string_view COLOR_VALUES[] = {"auto", "always", "never"};
 
 // kerno-lum's message for a --set that cannot be taken.
 std::string setting_message(const SettingProblem& problem);
+
+// "convert PROJECT... [--apk-folder TEXT] ...", on lines that fit the usage's width when
+// wrapped, otherwise on one line.
+std::string synopsis(const CommandRow& command, bool wrapped = true);
+// "--name VALUE" as help lists the option.
+std::string spelled(const OptionRow& row);
 
 // The usage lines of every command, "kerno-lum --help", and "kerno-lum COMMAND --help".
 std::string whole_usage();

@@ -81,13 +81,14 @@ void JsonList::end() {
     out_.put(']');
 }
 
-void show_text(Sink& out, const Project& p, const AnsiDecoder& decoder) {
+void show_text(Sink& out, const Project& p, const AnsiDecoder& decoder, bool show_secrets) {
     out.append("file_tag: " + std::to_string(p.file_tag) + "\n");
     out.append("revision: " + std::to_string(p.revision) + "\n");
     for (const FieldInfo& f : field_table) {
         out.append(f.name);
         out.append(": ");
-        shown_text(out.buffer(), field_text(p, f.field, decoder.codepage));
+        if (!show_secrets && is_secret_field(f.field)) out.append(hidden_value(get_text(p, f.field)));
+        else shown_text(out.buffer(), field_text(p, f.field, decoder.codepage));
         out.put('\n');
     }
     out.append("resources: " + std::to_string(p.resources.size()) + "\n");
@@ -105,7 +106,7 @@ void show_text(Sink& out, const Project& p, const AnsiDecoder& decoder) {
     }
 }
 
-void show_json(Sink& out, const Project& p, const AnsiDecoder& decoder) {
+void show_json(Sink& out, const Project& p, const AnsiDecoder& decoder, bool show_secrets) {
     out.append("{\n  \"file_tag\": " + std::to_string(p.file_tag) + ",\n  \"revision\": " +
                std::to_string(p.revision));
     std::string converted;
@@ -113,7 +114,9 @@ void show_json(Sink& out, const Project& p, const AnsiDecoder& decoder) {
         out.append(",\n  ");
         json_string(out.buffer(), f.name);
         out.append(": ");
-        if (f.kind == FieldKind::text) {
+        if (!show_secrets && is_secret_field(f.field)) {
+            json_string(out.buffer(), hidden_value(get_text(p, f.field)));
+        } else if (f.kind == FieldKind::text) {
             converted.clear();
             append_utf8(converted, get_text(p, f.field), decoder);
             json_string(out.buffer(), converted);
@@ -146,7 +149,8 @@ void show_json(Sink& out, const Project& p, const AnsiDecoder& decoder) {
     out.append("\n}\n");
 }
 
-bool write_check(Sink& out, const Project& p, const CheckContext& ctx, bool json, const std::string* project) {
+bool write_check(Sink& out, const Project& p, const CheckContext& ctx, bool json, const std::string* project,
+                 bool color) {
     bool error = false;
     if (!json) {
         check_project(p, ctx, [&](const Finding& f) {
@@ -155,7 +159,9 @@ bool write_check(Sink& out, const Project& p, const CheckContext& ctx, bool json
                 out.append(*project);
                 out.append(": ");
             }
+            if (color) out.append(f.level == Level::error ? RED : YELLOW);
             out.append(level_name(f.level));
+            if (color) out.append(PLAIN);
             out.append(": ");
             out.append(f.field);
             out.append(": ");

@@ -38,14 +38,21 @@ private:
     bool empty_ = true;
 };
 
-void show_text(Sink& out, const Project& p, const AnsiDecoder& decoder);
-void show_json(Sink& out, const Project& p, const AnsiDecoder& decoder);
+// Every field; a secret field (the certificate password) as hidden_value gives it unless
+// show_secrets.
+void show_text(Sink& out, const Project& p, const AnsiDecoder& decoder, bool show_secrets);
+void show_json(Sink& out, const Project& p, const AnsiDecoder& decoder, bool show_secrets);
+
+// Terminal colours: the escape sequences around a word, or nothing.
+inline constexpr std::string_view BOLD = "\x1b[1m", RED = "\x1b[31m", YELLOW = "\x1b[33m", PLAIN = "\x1b[0m";
 
 // The findings of the check, "level: field: message" lines or JSON objects, as they are
 // found. With project given (several projects) each line starts with the path as given and
 // each JSON object has a "project" member; the objects then go out without the list's
-// brackets, joined, for the caller to put into one list. Returns whether there was an error.
-bool write_check(Sink& out, const Project& p, const CheckContext& ctx, bool json, const std::string* project);
+// brackets, joined, for the caller to put into one list. With color the text form's level
+// words are red (error) and yellow (warning). Returns whether there was an error.
+bool write_check(Sink& out, const Project& p, const CheckContext& ctx, bool json, const std::string* project,
+                 bool color = false);
 
 void write_diff(Sink& out, const std::vector<FieldChange>& changes, bool json);
 

@@ -339,8 +339,9 @@ std::string_view splash_extension(std::string_view image) {
 }
 
 std::string build_script_path(std::string_view project_file) {
-    const std::size_t keep = project_file.size() >= 3 ? project_file.size() - 3 : 0;
-    return std::string(project_file.substr(0, keep)) + "xml";
+    // A name without the extension (a project read under another name) keeps all of it.
+    if (!ends_with_nocase(project_file, ".lum")) return std::string(project_file) + ".xml";
+    return std::string(project_file.substr(0, project_file.size() - 3)) + "xml";
 }
 
 bool write_build_script_file(const std::string& target, const Project& p, const ScriptContext& ctx,

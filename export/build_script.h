@@ -46,7 +46,8 @@ std::string resource_copy_list(const Project& p, unsigned codepage);
 std::string_view splash_extension(std::string_view image);
 
 // The build script's path: the project file's path without its last three characters,
-// followed by "xml". Given the file the reader opened, it never names that file.
+// followed by "xml"; a path that does not end in ".lum" (any case) gets ".xml" appended.
+// Given the file the reader opened, it never names that file.
 std::string build_script_path(std::string_view project_file);
 
 // XML escaping of an inserted UTF-8 value: & and < always, " in attribute values, and in

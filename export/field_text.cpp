@@ -20,6 +20,10 @@ std::string field_text(const Project& p, Field f, unsigned codepage) {
     return out;
 }
 
+bool is_secret_field(Field f) { return f == Field::certificate_password; }
+
+std::string_view hidden_value(std::string_view value) { return value.empty() ? "(empty)" : "(set, hidden)"; }
+
 std::string resource_text(std::string_view entry, unsigned codepage) { return ansi_to_utf8(entry, codepage); }
 
 namespace {

@@ -14,6 +14,11 @@ namespace kerno {
 // The value of a field as shown: a text in UTF-8, a number in decimal, the permissions
 // as 21 numbers separated by single spaces.
 std::string field_text(const Project& p, Field f, unsigned codepage);
+// A field whose value is printed only when asked for: the certificate password.
+bool is_secret_field(Field f);
+// A secret value as printed when hidden: "(empty)" or "(set, hidden)".
+std::string_view hidden_value(std::string_view value);
+
 // A resource entry as shown: its SD-card flag character followed by its path, UTF-8.
 std::string resource_text(std::string_view entry, unsigned codepage);
 

@@ -18,7 +18,9 @@ struct FieldChange {
 };
 
 // Every field that differs, in the order `show` prints them: file_tag, revision, the
-// fields of the two blocks, then the resources by position.
-std::vector<FieldChange> diff_projects(const Project& a, const Project& b, unsigned codepage);
+// fields of the two blocks, then the resources by position. Unless show_secrets, a secret
+// field's values are hidden_value's words, and a change between two set values shows as
+// "(set, hidden)" -> "(changed, hidden)": that it changed, not to what.
+std::vector<FieldChange> diff_projects(const Project& a, const Project& b, unsigned codepage, bool show_secrets = true);
 
 }  // namespace kerno

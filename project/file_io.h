@@ -51,6 +51,11 @@ bool write_file_atomic(const std::string& path, std::string_view content, std::s
 
 // True when path names an existing file that is not a folder.
 bool is_file(const std::string& path);
+// True when path names an existing folder.
+bool is_folder(const std::string& path);
+
+// Reads all of standard input, in binary, until its end; on failure gives the reason.
+bool read_standard_input(std::string& bytes, std::string& reason);
 
 // For a command-line program: on SIGINT, SIGTERM and SIGHUP (Ctrl+C, Ctrl+Break and a
 // closed console on Windows) the temporary files of the outputs being written (from any

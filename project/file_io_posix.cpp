@@ -317,6 +317,26 @@ bool is_file(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool is_folder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool read_standard_input(std::string& bytes, std::string& reason) {
+    bytes.clear();
+    char piece[65536];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, piece, sizeof piece);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            reason = errno_text(errno);
+            return false;
+        }
+        if (n == 0) return true;
+        bytes.append(piece, static_cast<std::size_t>(n));
+    }
+}
+
 void remove_temp_file_on_interrupt() {
     struct sigaction action {};
     action.sa_handler = remove_temp_and_end;

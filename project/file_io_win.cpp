@@ -272,6 +272,32 @@ bool is_file(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool is_folder(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool read_standard_input(std::string& bytes, std::string& reason) {
+    bytes.clear();
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (!input || input == INVALID_HANDLE_VALUE) {
+        reason = "no standard input";
+        return false;
+    }
+    char piece[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(input, piece, sizeof piece, &got, nullptr)) {
+            // The writing end of a pipe closed: that is the end of the input.
+            if (GetLastError() == ERROR_BROKEN_PIPE) return true;
+            reason = error_text(GetLastError());
+            return false;
+        }
+        if (got == 0) return true;
+        bytes.append(piece, got);
+    }
+}
+
 void remove_temp_file_on_interrupt() { SetConsoleCtrlHandler(remove_temp_and_end, TRUE); }
 
 }  // namespace kerno

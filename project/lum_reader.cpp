@@ -138,10 +138,15 @@ bool parse_project(const unsigned char* data, std::size_t size, Project& out, st
 }
 
 LoadResult load_project(std::string_view path, Project& record) {
+    const std::string opened = lum_file_name(path);
+    std::string bytes, reason;
+    if (!read_file(opened, bytes, reason)) return LoadResult{false, opened, reason};
+    return load_project_bytes(std::move(bytes), opened, record);
+}
+
+LoadResult load_project_bytes(std::string bytes, std::string name, Project& record) {
     LoadResult result;
-    result.opened_path = lum_file_name(path);
-    std::string bytes;
-    if (!read_file(result.opened_path, bytes, result.reason)) return result;
+    result.opened_path = std::move(name);
     Project fresh;
     if (!parse_bytes(std::move(bytes), fresh, &result.reason)) return result;
     record = std::move(fresh);

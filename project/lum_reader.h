@@ -28,5 +28,7 @@ struct LoadResult {
 // record only on success: a refused file leaves record untouched. The file is opened
 // read-only and never created.
 LoadResult load_project(std::string_view path, Project& record);
+// The same for bytes read elsewhere (standard input); name is what opened_path reports.
+LoadResult load_project_bytes(std::string bytes, std::string name, Project& record);
 
 }  // namespace kerno

@@ -15,6 +15,9 @@ unsigned system_codepage();
 
 // True when ansi_to_utf8 can convert text of this code page.
 bool codepage_supported(unsigned codepage);
+// The ANSI code pages that project texts are usually in, and UTF-8 (65001).
+inline constexpr unsigned KNOWN_CODEPAGES[] = {874,  932,  936,  949,  950,  1250, 1251, 1252,
+                                               1253, 1254, 1255, 1256, 1257, 1258, 65001};
 
 // Converts single-byte (or double-byte) ANSI text of the code page to UTF-8. Bytes below
 // 0x80 are ASCII in every code page. Code page 1252 is converted by its own table: its five

@@ -57,9 +57,10 @@ os.makedirs(apk)
 documents = {"show": [], "check": [], "diff": []}
 for project in projects:
     for codepage in ("1252", "65001", "1251"):
-        shown = run(["show", project, "--json", "--codepage", codepage], {0})
-        if shown is not None:
-            documents["show"].append((f"show {project} {codepage}", shown))
+        for secrets in ([], ["--show-secrets"]):
+            shown = run(["show", project, "--json", "--codepage", codepage, *secrets], {0})
+            if shown is not None:
+                documents["show"].append((f"show {project} {codepage} {secrets}", shown))
     found = run(["check", project, "--json", "--apk-folder", apk], {0, 1})
     if found is not None:
         documents["check"].append((f"check {project}", found))
@@ -72,9 +73,10 @@ if found is not None:
         fail("check of several projects: every finding names its project")
     documents["check"].append(("check of every project", found))
 for a, b in zip(projects, projects[1:] + projects[:1]):
-    changes = run(["diff", a, b, "--json"], {0, 1})
-    if changes is not None:
-        documents["diff"].append((f"diff {a} {b}", changes))
+    for secrets in ([], ["--show-secrets"]):
+        changes = run(["diff", a, b, "--json", *secrets], {0, 1})
+        if changes is not None:
+            documents["diff"].append((f"diff {a} {b} {secrets}", changes))
 
 for name, docs in documents.items():
     for what, document in docs:
@@ -83,7 +85,7 @@ for name, docs in documents.items():
 
 
 # The edge project fills every text slot: each text's limit in the schema is its slot.
-edge = run(["show", os.path.join(work, "edge.lum"), "--json", "--codepage", "1252"], {0})
+edge = run(["show", os.path.join(work, "edge.lum"), "--json", "--codepage", "1252", "--show-secrets"], {0})
 for field, spec in schemas["show"].schema["properties"].items():
     if spec.get("type") == "string" and len(edge[field]) != spec["maxLength"]:
         fail(f"show.schema.json: {field} holds {len(edge[field])} characters, maxLength {spec['maxLength']}")

@@ -262,4 +262,7 @@ TEST(BuildScriptPath, ReplacesTheLastThreeCharacters) {
     EXPECT_EQ(build_script_path("D:\\apps\\game.lum"), "D:\\apps\\game.xml");
     EXPECT_EQ(build_script_path("C:\\p\\demo.LUM"), "C:\\p\\demo.xml");
     EXPECT_EQ(build_script_path("x.xml.lum"), "x.xml.xml");
+    // A project read under a name without the extension: nothing of the name is cut.
+    EXPECT_EQ(build_script_path("/dev/fd/0"), "/dev/fd/0.xml");
+    EXPECT_EQ(build_script_path("game.bak"), "game.bak.xml");
 }

@@ -19,6 +19,7 @@ std::string sample_value(const OptionRow& row) {
     if (row.name == "--codepage") return "1252";
     if (row.name == "--jobs") return "2";
     if (row.name == "--set") return "app_name=x";
+    if (row.name == "--color") return "never";
     return "v";
 }
 

@@ -25,11 +25,15 @@ struct CliRun {
     std::string out, err;
 };
 
-CliRun run(std::vector<std::string> args) {
+CliEnv test_env() {
     CliEnv env;
     env.default_apk_folder = "C:\\default apk";
     env.program_folder = "C:\\Program Files\\Kerno\\";
     env.codepage = 1252;
+    return env;
+}
+
+CliRun run(std::vector<std::string> args, const CliEnv& env = test_env()) {
     Sink out, err;
     CliRun r;
     r.status = run_kerno_lum(args, env, out, err);
@@ -190,12 +194,31 @@ TEST_F(Cli, UsageErrors) {
         {{"show", "--", path("p.lum"), "--json"}, "unexpected argument: --json"},
         {{"show", "--"}, "show needs a PROJECT file"},
         {{"show", "-x"}, "unknown option for show: -x"},
+        // "--option=value" is "--option value"; a flag takes no value.
+        {{"show", path("p.lum"), "--json=yes"}, "--json takes no value"},
+        {{"show", path("p.lum"), "--codepage=4242"}, "unknown code page: 4242"},
+        {{"show", path("p.lum"), "--apk-folder=x"}, "unknown option for show: --apk-folder"},
+        // A value error is as short as any other.
+        {{"show", path("p.lum"), "--set", "version_name=12345678901"},
+         "--set version_name: at most 10 bytes in code page 1252, the value has 11"},
+        // Standard input: once, one project at a time, and a script from it goes to --output.
+        {{"diff", "-", "-"}, "standard input (-) can be read only once"},
+        {{"check", "-", path("p.lum"), "--jobs", "2"}, "--jobs does not go with standard input (-)"},
+        {{"convert", "-"}, "a project from standard input (-) needs --output"},
+        {{"--generate", "roff"}, "--generate takes man, complete-bash, complete-zsh, complete-fish or complete-powershell, not roff"},
+        {{"--generate"}, "--generate takes one KIND: man, complete-bash, complete-zsh, complete-fish or complete-powershell"},
+        {{"show", path("p.lum"), "--color=sometimes"}, "--color takes auto, always or never, not sometimes"},
+        {{"convert", path("p.lum"), "--show-secrets"}, "unknown option for convert: --show-secrets"},
+        {{"check", path("p.lum"), "--show-secrets"}, "unknown option for check: --show-secrets"},
     };
     for (const auto& c : cases) {
         const CliRun r = run(c.args);
         const std::string what = c.args.empty() ? std::string("(nothing)") : c.args[0] + " ... " + c.args.back();
+        // One line, then where the help is: the command's when it is one.
+        const bool command = !c.args.empty() && c.args[0] != "frobnicate" && c.args[0][0] != '-';
         EXPECT_EQ(r.status, 2) << what;
-        EXPECT_EQ(r.err.rfind("kerno-lum: " + c.message + "\nusage: kerno-lum convert PROJECT", 0), 0u) << what << "\n" << r.err;
+        EXPECT_EQ(r.err, "kerno-lum: " + c.message + "\nTry 'kerno-lum " + (command ? c.args[0] + " " : "") + "--help'.\n")
+            << what;
         EXPECT_EQ(r.out, "") << what;
     }
     CliRun r = run({"--help"});
@@ -281,7 +304,7 @@ TEST_F(Cli, ShowAndCopyList) {
     r = run({"show", path("full.lum"), "--json"});
     ASSERT_EQ(r.status, 0);
     for (const char* part : {"\"file_tag\": 1297435723", "\"app_name\": \"Space Trader\"",
-                             "\"certificate_password\": \"s3cret&<\\\"pw\\\"\"", "\"advanced\": 1",
+                             "\"certificate_password\": \"(set, hidden)\"", "\"advanced\": 1",
                              "\"permissions\": [1, 1, 0, 0, 0, 0, 1, 1, 2, 0,",
                              "{\"sd\": true, \"path\": \"lum-quill/data/maps/\", \"folder\": true}",
                              "{\"sd\": false, \"path\": \"lum-quill/data/save.DB\", \"folder\": false}"})
@@ -294,6 +317,147 @@ TEST_F(Cli, ShowAndCopyList) {
     write_file(path("cyr.lum"), lum_bytes(cyr));
     r = run({"show", path("cyr.lum"), "--codepage", "1251"});
     EXPECT_NE(r.out.find("app_name: \xD0\x90\n"), std::string::npos);
+}
+
+TEST_F(Cli, TheCertificatePasswordIsPrintedOnlyOnRequest) {
+    Project a = full_project();  // password s3cret&<"pw"
+    Project b = full_project();
+    set_text(b, Field::certificate_password, "other");
+    Project empty = full_project();
+    set_text(empty, Field::certificate_password, "");
+    set_text(empty, Field::certificate_file, "");  // nothing for the check to report
+    write_file(path("a.lum"), lum_bytes(a));
+    write_file(path("b.lum"), lum_bytes(b));
+    write_file(path("empty.lum"), lum_bytes(empty));
+    const struct {
+        std::vector<std::string> args;
+        std::string expected;  // a part of the output
+    } cases[] = {
+        {{"show", path("a.lum")}, "\ncertificate_password: (set, hidden)\n"},
+        {{"show", path("a.lum"), "--json"}, "\"certificate_password\": \"(set, hidden)\""},
+        {{"show", path("empty.lum")}, "\ncertificate_password: (empty)\n"},
+        {{"show", path("a.lum"), "--show-secrets"}, "\ncertificate_password: s3cret&<\"pw\"\n"},
+        {{"show", path("a.lum"), "--json", "--show-secrets"}, "\"certificate_password\": \"s3cret&<\\\"pw\\\"\""},
+        {{"diff", path("a.lum"), path("b.lum")}, "certificate_password: (set, hidden) -> (changed, hidden)\n"},
+        {{"diff", path("a.lum"), path("empty.lum")}, "certificate_password: (set, hidden) -> (empty)\n"},
+        {{"diff", path("a.lum"), path("b.lum"), "--json"},
+         "{\"field\": \"certificate_password\", \"old\": \"(set, hidden)\", \"new\": \"(changed, hidden)\"}"},
+        {{"diff", path("a.lum"), path("b.lum"), "--show-secrets"}, "certificate_password: s3cret&<\"pw\" -> other\n"},
+        {{"check", path("a.lum"), "--set", "certificate_password=s3\x01"}, "certificate_password"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = run(c.args);
+        EXPECT_LE(r.status, 1) << c.args[0] << ": " << r.err;
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.args.back() << "\n" << r.out;
+        const bool asked = std::find(c.args.begin(), c.args.end(), "--show-secrets") != c.args.end();
+        if (!asked) {
+            EXPECT_EQ(r.out.find("s3cret"), std::string::npos) << c.args.back();
+            EXPECT_EQ(r.out.find("other"), std::string::npos) << c.args.back();
+            EXPECT_EQ(r.out.find("s3\\x01"), std::string::npos) << c.args.back();
+        }
+    }
+    // The build script still holds it: the build tool signs with it.
+    const CliRun r = run({"convert", path("a.lum"), "--output", "-"});
+    EXPECT_NE(r.out.find("s3cret&amp;&lt;&quot;pw&quot;"), std::string::npos);
+}
+
+TEST_F(Cli, ProjectsFromStandardInputFoldersAndMissingFiles) {
+    const std::string bytes = lum_bytes(full_project());
+    write_file(path("p.lum"), bytes);
+    CliEnv env = test_env();
+    env.read_stdin = [&](std::string& into, std::string&) {
+        into = bytes;
+        return true;
+    };
+    const auto with_stdin = [&](std::vector<std::string> args) { return run(std::move(args), env); };
+    // Each command reads "-" as it reads the same bytes from a file.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"show", "X"}, {"show", "X", "--json"}, {"copy-list", "X"}, {"check", "X"}, {"convert", "X", "--output", "-"}}) {
+        std::vector<std::string> from_file = args, from_stdin = args;
+        from_file[1] = path("p.lum");
+        from_stdin[1] = "-";
+        const CliRun a = run(from_file), b = with_stdin(from_stdin);
+        EXPECT_EQ(b.status, a.status) << args[0];
+        EXPECT_EQ(b.out, a.out) << args[0];
+    }
+    EXPECT_EQ(with_stdin({"diff", "-", path("p.lum")}).status, 0);
+    EXPECT_EQ(with_stdin({"diff", path("p.lum"), "-"}).status, 0);
+    // Refusals name standard input; a terminal there is a usage error, not a wait.
+    env.read_stdin = [](std::string& into, std::string&) {
+        into = "tiny";
+        return true;
+    };
+    CliRun r = with_stdin({"show", "-"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("kerno-lum: (standard input): not a Kerno APK project", 0), 0u) << r.err;
+    env.stdin_is_terminal = true;
+    r = with_stdin({"show", "-"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("kerno-lum: standard input (-) is a terminal", 0), 0u) << r.err;
+
+    // A folder is refused as one, under the name that is the folder.
+    std::filesystem::create_directories(path("folder"));
+    std::filesystem::create_directories(path("dir.lum"));
+    r = run({"show", path("folder")});
+    EXPECT_EQ(r.err, "kerno-lum: " + path("folder") + ": is a folder\n");
+    r = run({"show", path("dir")});
+    EXPECT_EQ(r.err, "kerno-lum: " + path("dir.lum") + ": is a folder\n");
+    // A missing file: the path as typed and the form tried.
+    r = run({"show", path("none")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("kerno-lum: " + path("none") + ": ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(" (tried " + path("none.lum") + ")\n"), std::string::npos) << r.err;
+    // A name without the extension is read as typed when only it exists; its script gets
+    // ".xml" appended rather than a cut name.
+    write_file(path("plain"), bytes);
+    r = run({"convert", path("plain")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, path("plain.xml") + "\n");
+    EXPECT_EQ(read_file_or_empty(path("plain")), bytes);
+}
+
+TEST_F(Cli, ColourOnlyOnATerminalAndNeverWithNoColor) {
+    Project p = full_project();
+    set_text(p, Field::package_name, "1bad");
+    write_file(path("p.lum"), lum_bytes(p));
+    const auto run_with = [&](bool terminal, bool no_color, std::vector<std::string> args) {
+        CliEnv env = test_env();
+        env.stdout_is_terminal = env.stderr_is_terminal = terminal;
+        env.no_color = no_color;
+        return run(std::move(args), env);
+    };
+    const std::vector<std::string> check = {"check", path("p.lum"), "--apk-folder", dir};
+    CliRun r = run_with(true, false, check);
+    EXPECT_NE(r.out.find("\x1b[31merror\x1b[0m: package_name: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\x1b[33mwarning\x1b[0m: "), std::string::npos) << r.out;
+    for (const auto& [terminal, no_color] : {std::pair{false, false}, std::pair{true, true}}) {
+        r = run_with(terminal, no_color, check);
+        EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << terminal << no_color;
+        EXPECT_EQ(r.out, run({"check", path("p.lum"), "--apk-folder", dir}).out);
+    }
+    std::vector<std::string> always = check;
+    always.push_back("--color=always");
+    EXPECT_NE(run_with(false, true, always).out.find("\x1b[31merror"), std::string::npos);
+    always.back() = "--color=never";
+    EXPECT_EQ(run_with(true, false, always).out.find('\x1b'), std::string::npos);
+    // Messages: the prefix in bold.
+    r = run_with(true, false, {"show", path("none.lum")});
+    EXPECT_EQ(r.err.rfind("\x1b[1mkerno-lum:\x1b[0m " + path("none.lum") + ": ", 0), 0u) << r.err;
+}
+
+TEST_F(Cli, ConvertNamesAGuessedProgramFolder) {
+    write_file(path("p.lum"), lum_bytes(minimal_project()));
+    CliEnv env = test_env();
+    env.program_folder = "/usr/local/bin/";
+    env.program_folder_guessed = true;
+    CliRun r = run({"convert", path("p.lum")}, env);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              "kerno-lum: warning: the script takes tools\\Quill.apk from /usr/local/bin/ (kerno-lum's own folder); "
+              "--program-folder names the build machine's\n");
+    r = run({"convert", path("p.lum"), "--program-folder", "C:\\K"}, env);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(Cli, ShowTextWritesControlCharactersAsEscapes) {
@@ -341,7 +505,7 @@ TEST_F(Cli, FailedWriteToStandardOutputIsAnError) {
 TEST_F(Cli, FullDiskAndClosedPipeEndWithStatusOne) {
     write_file(path("p.lum"), lum_bytes(many_resources_project(20000)));
     const std::string lum = KERNO_LUM_PATH, project = path("p.lum"), err = path("err.txt");
-    for (const std::string command : {"show", "show --json", "copy-list", "convert --output -"}) {
+    for (const std::string command : {"show", "show --json", "copy-list", "convert --program-folder C:\\K --output -"}) {
         const std::string full = "'" + lum + "' " + command + " '" + project + "' >/dev/full 2>'" + err + "'";
         const int status = std::system(full.c_str());
         EXPECT_EQ(WEXITSTATUS(status), 1) << full;

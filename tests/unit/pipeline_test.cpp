@@ -20,7 +20,10 @@ struct Ran {
 };
 Ran kerno_lum(const std::vector<std::string>& args) {
     Sink out, err;
-    Ran r{run_kerno_lum(args, CliEnv{"C:\\apk", "C:\\kerno\\", 1252}, out, err), {}, {}};
+    CliEnv env;
+    env.default_apk_folder = "C:\\apk";
+    env.program_folder = "C:\\kerno\\";
+    Ran r{run_kerno_lum(args, env, out, err), {}, {}};
     r.out = out.text();
     r.err = err.text();
     return r;
@@ -81,7 +84,7 @@ TEST_F(Pipeline, EverySettableFieldRoundTripsThroughSetAndShow) {
     for (const FieldInfo& f : field_table) {
         const Sample s = sample(f);
         const std::string name(f.name);
-        const Ran r = kerno_lum({"show", full, "--set", name + "=" + s.shown});
+        const Ran r = kerno_lum({"show", full, "--show-secrets", "--set", name + "=" + s.shown});
         ASSERT_EQ(r.status, 0) << name << ": " << r.err;
         EXPECT_NE(r.out.find("\n" + name + ": " + s.shown + "\n"), std::string::npos) << name;
     }
@@ -140,7 +143,7 @@ TEST_F(Pipeline, UsageErrorsComeBeforeAnyProjectIsTouched) {
         EXPECT_EQ(r.status, 2) << args[0] << " " << args.back();
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("kerno-lum: ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find("usage: "), std::string::npos);
+        EXPECT_NE(r.err.find("\nTry 'kerno-lum " + args[0] + " --help'.\n"), std::string::npos) << r.err;
     }
     EXPECT_FALSE(fs::exists(at("a.xml")));
     EXPECT_FALSE(fs::exists(at("b.xml")));
