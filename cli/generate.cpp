@@ -195,7 +195,7 @@ std::string bash_completion() {
     b += "        return\n    fi\n";
     b += "    # Project files, and folders to look into.\n";
     b += "    compopt -o filenames 2>/dev/null\n";
-    b += "    COMPREPLY=($(compgen -f -X '!*.@(lum|LUM)' -- \"$cur\") $(compgen -d -- \"$cur\"))\n";
+    b += "    COMPREPLY=($(compgen -f -X '!*.[lL][uU][mM]' -- \"$cur\") $(compgen -d -- \"$cur\"))\n";
     b += "}\n";
     b += "complete -F _kerno_lum kerno-lum kerno-lum.exe\n";
     return b;
