@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "export/build_script.h"
@@ -14,6 +15,7 @@
 #include "project/text.h"
 #include "export/project_check.h"
 #include "preview/preview_layout.h"
+#include "preview/preview_ops.h"
 #include "project/lum_reader.h"
 #include "project/value_lists.h"
 
@@ -88,6 +90,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const kerno::MeasureWidth width = [](const std::string& s) { return static_cast<int>(s.size()) * 7; };
     kerno::wrap_progress_message(kerno::get_text(p, kerno::Field::progress_message), width);
     kerno::repeat_marker(kerno::get_text(p, kerno::Field::progress_marker), width);
+    // The drawing lists: the splash starts with its background and ends with the timer's
+    // text; the console starts with its background and draws its three sample lines.
+    struct FixedPitch final : kerno::TextMeasurer {
+        kerno::TextSize text_size(const kerno::Font& f, const std::string& s) override {
+            return {static_cast<int>(s.size()) * f.points, f.points + 5};
+        }
+        int line_height(const kerno::Font& f) override { return f.points + 7; }
+    } measure;
+    const kerno::DrawList splash = kerno::splash_ops(p, measure, {static_cast<std::int64_t>(size), 100});
+    require(!splash.empty() && std::holds_alternative<kerno::draw::Clear>(splash.front()) &&
+            std::holds_alternative<kerno::draw::Text>(splash.back()));
+    const kerno::DrawList console = kerno::console_ops(p, measure, {106, 170});
+    require(console.size() >= 5 && std::holds_alternative<kerno::draw::Clear>(console.front()));
 
     // Shown values go back in through --set unchanged (a text is refused only when it has
     // no room for its NUL or holds what the code page cannot give back), and a project

@@ -10,7 +10,7 @@
 
 namespace kerno {
 
-PictureRect fit_picture(std::int64_t w, std::int64_t h) {
+Rect fit_picture(std::int64_t w, std::int64_t h) {
     if (w <= 0 || h <= 0) return {};
     std::int64_t dw, dh;
     if (h > w) {
@@ -22,7 +22,7 @@ PictureRect fit_picture(std::int64_t w, std::int64_t h) {
     }
     // The quotients are bounded by the limits above, so they fit an int. C++ division
     // truncates toward zero, as the centring requires for the negative offset of a cut picture.
-    PictureRect r;
+    Rect r;
     r.width = static_cast<int>(dw);
     r.height = static_cast<int>(dh);
     r.x = (SPLASH_WIDTH - r.width) / 2;

@@ -29,14 +29,16 @@ inline constexpr std::uint32_t PROGRESS_MESSAGE_BLUE = 0xFFC964; // (100, 201, 2
 inline constexpr std::uint32_t PROGRESS_MARKER_WHITE = 0xFFFFFF;
 inline constexpr std::uint32_t SPLASH_TIMER_BLACK = 0x000000;
 
-struct PictureRect {
+// A rectangle of canvas pixels: [x, x + width) x [y, y + height).
+struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Rect&) const = default;
 };
 
 // Where a picture of w x h pixels goes: never enlarged, only the longer side bounded (a
 // picture one pixel taller than wide may come out wider than the surface), centred with
 // integer division. An empty picture gives an empty rectangle.
-PictureRect fit_picture(std::int64_t w, std::int64_t h);
+Rect fit_picture(std::int64_t w, std::int64_t h);
 
 // Width in pixels of a text in the current font.
 using MeasureWidth = std::function<int(const std::string&)>;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "project/file_io.h"
 
@@ -17,8 +16,7 @@ struct Canvas {
     HDC dc = nullptr;                // memory DC holding the surface
     HBITMAP bitmap = nullptr;        // 32-bit top-down DIB section of the client size
     HGDIOBJ old_bitmap = nullptr;
-    HGDIOBJ old_font = nullptr;      // the DC's own font, put back when a font is released
-    HFONT font = nullptr;            // the font selected last
+    HGDIOBJ old_font = nullptr;      // the DC's own font, put back before the canvas goes
     HFONT own_font = nullptr;        // the font made by canvas_font, deleted with the canvas
     int width = 0, height = 0;
     COLORREF foreground = 0, background = 0;
@@ -33,10 +31,7 @@ constexpr UINT_PTR CANVAS_SUBCLASS_ID = 0x4B43;  // any number unique among our 
 // from the common controls library by ordinal only, so the pointer is kept here too).
 constexpr const char* CANVAS_PROPERTY = "KernoCanvas";
 
-std::vector<Canvas*> canvases;  // every live canvas, for font_end
-
 void free_canvas(Canvas* c) {
-    std::erase(canvases, c);
     SelectObject(c->dc, c->old_bitmap);
     SelectObject(c->dc, c->old_font);
     if (c->own_font) DeleteObject(c->own_font);
@@ -118,7 +113,6 @@ HWND add_canvas(HWND dialog, int id, int x, int y, int width, int height) {
     c->foreground = GetSysColor(COLOR_WINDOWTEXT);
     c->background = GetSysColor(COLOR_BTNFACE);
     make_surface(*c);
-    canvases.push_back(c);
     SetPropA(control, CANVAS_PROPERTY, c);
     SetWindowSubclass(control, canvas_proc, CANVAS_SUBCLASS_ID, reinterpret_cast<DWORD_PTR>(c));
     InvalidateRect(control, nullptr, FALSE);
@@ -203,35 +197,14 @@ void render(Canvas& c, const char* resource, int x1, int y1, int x2, int y2) {
     redraw_if_direct(c);
 }
 
-HFONT font_new(const char* face, int points) {
+HFONT canvas_font(Canvas& c, const char* face, int points) {
     HDC screen = GetDC(nullptr);
     const int height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
     ReleaseDC(nullptr, screen);
-    return CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
-}
-
-void font_end(HFONT font) {
-    if (!font) return;
-    // A font still selected into a DC cannot be deleted: give every canvas that uses it
-    // its own font back first.
-    for (Canvas* c : canvases)
-        if (c->font == font) {
-            SelectObject(c->dc, c->old_font);
-            c->font = nullptr;
-        }
-    DeleteObject(font);
-}
-
-void set_font(Canvas& c, HFONT font) {
-    if (!font) return;
+    HFONT font = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+    if (!font) return nullptr;
     SelectObject(c.dc, font);
-    c.font = font;
-}
-
-HFONT canvas_font(Canvas& c, const char* face, int points) {
-    HFONT font = font_new(face, points);
-    set_font(c, font);
     if (c.own_font) DeleteObject(c.own_font);  // no longer selected
     c.own_font = font;
     return font;

@@ -33,11 +33,9 @@ void set_colors(Canvas& c, COLORREF foreground, COLORREF background);
 void clear(Canvas& c);
 void box(Canvas& c, int x1, int y1, int x2, int y2, COLORREF outline, COLORREF fill);
 void render(Canvas& c, const char* resource, int x1, int y1, int x2, int y2);
-HFONT font_new(const char* face, int points);
-void font_end(HFONT font);
-void set_font(Canvas& c, HFONT font);
-// Makes a font (face, points, regular) and selects it on the canvas, which owns it: it is
-// deleted when the canvas makes its next font or goes. Returns it.
+// Makes a font (face, points at the screen's resolution, regular) and selects it on the
+// canvas, which owns it: it is deleted when the canvas makes its next font or goes. Returns
+// it. The only way a canvas gets a font, so no font outlives the canvas that uses it.
 HFONT canvas_font(Canvas& c, const char* face, int points);
 SIZE text_size(Canvas& c, const std::string& text);
 SIZE char_size(Canvas& c);  // cx: average character width, cy: line height (height + external leading)

@@ -29,14 +29,14 @@ TEST(PreviewLayout, FitPicture) {
         {1000, 3, 2, 88, 108, 0},     // height truncated to nothing
     };
     for (const Case& c : cases) {
-        const PictureRect r = fit_picture(c.w, c.h);
+        const Rect r = fit_picture(c.w, c.h);
         EXPECT_EQ(r.x, c.x) << c.w << "x" << c.h;
         EXPECT_EQ(r.y, c.y) << c.w << "x" << c.h;
         EXPECT_EQ(r.width, c.dw) << c.w << "x" << c.h;
         EXPECT_EQ(r.height, c.dh) << c.w << "x" << c.h;
     }
     // Huge pictures do not overflow; empty ones give an empty rectangle.
-    const PictureRect huge = fit_picture(4'000'000'000LL, 3'000'000'000LL);
+    const Rect huge = fit_picture(4'000'000'000LL, 3'000'000'000LL);
     EXPECT_EQ(huge.width, 108);
     EXPECT_EQ(huge.height, 81);
     for (auto [w, h] : {std::pair{0, 0}, {0, 10}, {10, 0}}) EXPECT_EQ(fit_picture(w, h).width, 0);

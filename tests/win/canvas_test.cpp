@@ -10,8 +10,6 @@ using namespace kerno::test;
 // The drawing calls name their canvas and are found by argument lookup; the test fixture
 // keeps the name Canvas.
 using kerno::attach;
-using kerno::font_end;
-using kerno::font_new;
 using kerno::kill_control;
 using kerno::IDC_APP_NAME;
 using kerno::IDC_CONSOLE_PREVIEW;
@@ -112,8 +110,7 @@ TEST_F(Canvas, RenderCornersAreInclusive) {
 }
 
 TEST_F(Canvas, PrintUsesAnOpaqueCellAndMovesToTheNextLine) {
-    HFONT font = font_new("Courier New", 9);
-    set_font(*canvas, font);
+    ASSERT_NE(canvas_font(*canvas, "Courier New", 9), nullptr);
     set_colors(*canvas, INK, CELL);
     const SIZE ab = text_size(*canvas, "AB");
     const SIZE c = text_size(*canvas, "C");
@@ -148,7 +145,6 @@ TEST_F(Canvas, PrintUsesAnOpaqueCellAndMovesToTheNextLine) {
     s = read_surface(splash);
     EXPECT_EQ(bounds_not(s, s.all(), PAPER).left, 0);
     EXPECT_EQ(bounds_not(s, s.all(), PAPER).top, 0);
-    font_end(font);
 }
 
 TEST_F(Canvas, FontHeightFollowsPointsAndScreenResolution) {
@@ -156,24 +152,33 @@ TEST_F(Canvas, FontHeightFollowsPointsAndScreenResolution) {
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     for (int points : {6, 7, 9, 12}) {
-        HFONT f = font_new("Arial", points);
+        HFONT f = canvas_font(*canvas, "Arial", points);
+        ASSERT_NE(f, nullptr) << points;
+        EXPECT_EQ(GetCurrentObject(get_dc(*canvas), OBJ_FONT), f) << points;
         LOGFONTA lf;
         ASSERT_EQ(GetObjectA(f, sizeof lf, &lf), static_cast<int>(sizeof lf));
         EXPECT_EQ(lf.lfHeight, -MulDiv(points, dpi, 72)) << points;
         EXPECT_EQ(lf.lfWeight, FW_NORMAL);
         EXPECT_STREQ(lf.lfFaceName, "Arial");
-        font_end(f);
     }
 }
 
-TEST_F(Canvas, FontEndReleasesAFontStillInUse) {
-    HFONT f = font_new("Courier New", 12);
-    set_font(*canvas, f);
-    const SIZE big = text_size(*canvas, "Hello");
-    font_end(f);
-    EXPECT_EQ(GetObjectType(f), 0u) << "font not deleted";
-    const SIZE after = text_size(*canvas, "Hello");  // the surface's own font again
-    EXPECT_NE(after.cx, big.cx);
+TEST_F(Canvas, CanvasFontIsOwnedByTheCanvas) {
+    const SIZE own = text_size(*canvas, "Hello");  // the surface's own font
+    HFONT big = canvas_font(*canvas, "Courier New", 12);
+    ASSERT_NE(big, nullptr);
+    const SIZE at_12 = text_size(*canvas, "Hello");
+    EXPECT_NE(at_12.cx, own.cx);
+    // The next font replaces it: the earlier one is deleted, the new one measures.
+    HFONT small = canvas_font(*canvas, "Courier New", 6);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(GetObjectType(big), 0u) << "replaced font not deleted";
+    EXPECT_EQ(GetObjectType(small), static_cast<DWORD>(OBJ_FONT));
+    EXPECT_EQ(GetCurrentObject(get_dc(*canvas), OBJ_FONT), small);
+    EXPECT_LT(text_size(*canvas, "Hello").cx, at_12.cx);
+    // The canvas's font goes with its control.
+    kill_control(w.window, IDC_SPLASH_PREVIEW);
+    EXPECT_EQ(GetObjectType(small), 0u) << "font outlived its canvas";
 }
 
 TEST_F(Canvas, SaveBmpWritesTheSurface) {

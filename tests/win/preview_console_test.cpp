@@ -49,11 +49,8 @@ bool row_is(const Picture& pic, int y, COLORREF colour) {
 int line_height(const PreviewWindow& w, const char* face, int points) {
     Canvas* canvas = attach(w.window, IDC_CONSOLE_PREVIEW, true);
     if (!canvas) return 0;
-    HFONT f = font_new(face, points);
-    set_font(*canvas, f);
-    const int height = char_size(*canvas).cy;
-    font_end(f);
-    return height;
+    if (!canvas_font(*canvas, face, points)) return 0;
+    return char_size(*canvas).cy;
 }
 
 // Checks the upright layout: text rows, underline rows at L, 2L, 3L (when lined), the

@@ -180,10 +180,8 @@ TEST_F(SplashPreview, TimerTextAndHourglass) {
         // Measure the expected text in the timer's font, on the splash canvas itself.
         Canvas* canvas = attach(w.window, IDC_SPLASH_PREVIEW, true);
         ASSERT_TRUE(canvas);
-        HFONT font = font_new("Courier New", 9);
-        set_font(*canvas, font);
+        ASSERT_NE(canvas_font(*canvas, "Courier New", 9), nullptr);
         const SIZE t = text_size(*canvas, c.text);
-        font_end(font);
         const int cx = (112 - t.cx) / 2, top = 169 - t.cy;
 
         // The hourglass, 11 x 15 from (cx - 6, top), has black top and bottom rows.
