@@ -62,11 +62,18 @@ bool read_project(const Call& call, const std::string& path, Project& project, L
         loaded = load_project_bytes(std::move(bytes), std::string(STDIN_NAME), project);
     } else {
         const std::string lum = lum_file_name(path);
-        const bool lum_exists = is_file(lum) || is_folder(lum);
-        const bool as_typed = lum != path && !lum_exists && (is_file(path) || is_folder(path));
-        const std::string& file = as_typed ? path : lum;
+        PathKind kind = path_kind(lum);
+        const bool lum_exists = kind != PathKind::missing;
+        std::string file = lum;
+        if (lum != path && !lum_exists) {
+            const PathKind typed = path_kind(path);
+            if (typed != PathKind::missing) {
+                file = path;
+                kind = typed;
+            }
+        }
         std::string bytes, reason;
-        if (is_folder(file)) {
+        if (kind == PathKind::folder) {
             loaded = LoadResult{false, file, "is a folder"};
         } else if (!read_file(file, bytes, reason)) {
             loaded = LoadResult{false, file, reason};

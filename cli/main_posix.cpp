@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
     env.stderr_is_terminal = ::isatty(STDERR_FILENO) == 1;
     const char* no_color = std::getenv("NO_COLOR");
     env.no_color = no_color && *no_color;
+    // The sinks buffer: each of their pieces goes out in one write, with no copy in stdio.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     kerno::Sink out(kerno::stream_drain(stdout)), err(kerno::stream_drain(stderr));
     return kerno::run_kerno_lum(args, env, out, err);
 }

@@ -51,8 +51,9 @@ bool write_file_atomic(const std::string& path, std::string_view content, std::s
 
 // True when path names an existing file that is not a folder.
 bool is_file(const std::string& path);
-// True when path names an existing folder.
-bool is_folder(const std::string& path);
+// What a path names, from one look at it.
+enum class PathKind { missing, folder, other };
+PathKind path_kind(const std::string& path);
 
 // Reads all of standard input, in binary, until its end; on failure gives the reason.
 bool read_standard_input(std::string& bytes, std::string& reason);

@@ -317,9 +317,10 @@ bool is_file(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool is_folder(const std::string& path) {
+PathKind path_kind(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0) return PathKind::missing;
+    return S_ISDIR(st.st_mode) ? PathKind::folder : PathKind::other;
 }
 
 bool read_standard_input(std::string& bytes, std::string& reason) {
