@@ -52,6 +52,36 @@ TEST(CliTables, EveryOptionIsTakenExactlyByItsCommandsAndListedInTheirHelp) {
         EXPECT_NE(whole_help().find("\n  " + std::string(row.name)), std::string::npos) << row.name;
 }
 
+TEST(CliTables, EveryValueOptionTakesItsValueAfterAnEqualsSign) {
+    for (const CommandRow& command : command_table())
+        for (const OptionRow& row : option_table()) {
+            if (row.value.empty() || !takes_option(command, row)) continue;
+            const std::vector<std::string> projects(command.min_projects, "a.lum");
+            std::vector<std::string> apart{std::string(command.name), std::string(row.name), sample_value(row)};
+            std::vector<std::string> joined{std::string(command.name), std::string(row.name) + "=" + sample_value(row)};
+            apart.insert(apart.end(), projects.begin(), projects.end());
+            joined.insert(joined.end(), projects.begin(), projects.end());
+            Options a, b;
+            a.command = b.command = &command;
+            ASSERT_EQ(parse_options(apart, a), "") << row.name;
+            ASSERT_EQ(parse_options(joined, b), "") << row.name;
+            EXPECT_EQ(a.apk_folder, b.apk_folder);
+            EXPECT_EQ(a.program_folder, b.program_folder);
+            EXPECT_EQ(a.output, b.output);
+            EXPECT_EQ(a.codepage, b.codepage);
+            EXPECT_EQ(a.jobs, b.jobs);
+            EXPECT_EQ(a.set_args, b.set_args);
+            EXPECT_EQ(a.color, b.color);
+            EXPECT_EQ(a.projects, b.projects) << row.name;
+        }
+    // The value may hold "=" and may be empty.
+    Options o;
+    o.command = find_command("convert");
+    ASSERT_EQ(parse_options({"convert", "--set=app_name=a=b", "--apk-folder=", "a.lum"}, o), "");
+    EXPECT_EQ(o.set_args, std::vector<std::string>{"app_name=a=b"});
+    EXPECT_EQ(o.apk_folder, std::optional<std::string>(""));
+}
+
 TEST(CliTables, ProjectCountsAndValues) {
     const struct {
         std::vector<std::string> args;
