@@ -5,11 +5,11 @@
 #include <functional>
 #include <set>
 
-#include "cli/kerno_lum.h"
 #include "export/build_script.h"
 #include "export/project_check.h"
 #include "project/value_lists.h"
 #include "tests/unit/fixture.h"
+#include "tests/unit/support.h"
 
 using namespace kerno;
 using namespace kerno::fixture;
@@ -278,67 +278,54 @@ TEST(Check, SourcePathsResolveAsTheBuildToolDoes) {
     for (const auto& c : cases) EXPECT_EQ(source_path(c.folder, c.path), c.expected) << c.folder << " + " << c.path;
 }
 
-namespace {
+using CheckCommand = TempFolder;
 
-// Runs kerno-lum; what it writes is appended to out and err.
-int check(std::vector<std::string> args, std::string& out, std::string& err) {
-    CliEnv env;
-    env.default_apk_folder = "/nonexistent/apk";
-    Sink out_sink, err_sink;
-    const int status = run_kerno_lum(args, env, out_sink, err_sink);
-    out += out_sink.text();
-    err += err_sink.text();
-    return status;
-}
-
-}  // namespace
-
-TEST(CheckCommand, ReportsFindingsAsLinesOrJsonAndExitsOneOnAnError) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kerno_check_command";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "lum-quill" / "source");
-    write_file((dir / "lum-quill" / "source" / "main.bas").string(), "PRINT 1");
+TEST_F(CheckCommand, ReportsFindingsAsLinesOrJsonAndExitsOneOnAnError) {
+    std::filesystem::create_directories(path("lum-quill/source"));
+    const std::string program = path("lum-quill/source/main.bas");
+    write_file(program, "PRINT 1");
     Project p = minimal_project();
     set_text(p, Field::main_program, "lum-quill/source/main.bas");
-    set_text(p, Field::certificate_file, (dir / "lum-quill" / "source" / "main.bas").string());
-    write_file((dir / "p.lum").string(), lum_bytes(p));
-    const std::string project = (dir / "p.lum").string();
+    set_text(p, Field::certificate_file, program);
+    const std::string project = write_project("p.lum", p);
 
-    std::string out, err;
-    EXPECT_EQ(check({"check", project, "--apk-folder", dir.string()}, out, err), 0) << out << err;
-    EXPECT_EQ(out, "warning: certificate_password: is empty, but a certificate is set\n");
-    out.clear();
-    EXPECT_EQ(check({"check", project, "--json", "--apk-folder", dir.string()}, out, err), 0);
-    EXPECT_EQ(out, "[\n  {\"level\": \"warning\", \"field\": \"certificate_password\", \"message\": \"is empty, but a "
-                   "certificate is set\"}\n]\n");
+    CliResult r = run_cli({"check", project, "--apk-folder", dir});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "warning: certificate_password: is empty, but a certificate is set\n");
+    EXPECT_EQ(r.err, "");
+    r = run_cli({"check", project, "--json", "--apk-folder", dir});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "[\n  {\"level\": \"warning\", \"field\": \"certificate_password\", \"message\": \"is empty, but a "
+                     "certificate is set\"}\n]\n");
 
-    // Without --apk-folder the default folder is used, where nothing exists.
-    out.clear();
-    EXPECT_EQ(check({"check", project}, out, err), 1);
-    EXPECT_EQ(out, "error: main_program: file not found: /nonexistent/apk/lum-quill/source/main.bas\n"
-                   "warning: certificate_password: is empty, but a certificate is set\n");
-    EXPECT_EQ(err, "");
+    // Without --apk-folder the default folder is used (the test environment's), where nothing
+    // exists.
+    r = run_cli({"check", project});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "error: main_program: file not found: C:\\default apk\\lum-quill\\source\\main.bas\n"
+                     "warning: certificate_password: is empty, but a certificate is set\n");
+    EXPECT_EQ(r.err, "");
 
     set_text(p, Field::certificate_file, "");
-    write_file(project, lum_bytes(p));
-    out.clear();
-    EXPECT_EQ(check({"check", project, "--json", "--apk-folder", dir.string()}, out, err), 0);
-    EXPECT_EQ(out, "[]\n");
+    write_project("p.lum", p);
+    r = run_cli({"check", project, "--json", "--apk-folder", dir});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "[]\n");
 
     // A file whose revision is not known loads as defaults: that comes first.
     write_file(project, lum_bytes(p, 7));
-    out.clear();
-    EXPECT_EQ(check({"check", project, "--apk-folder", dir.string()}, out, err), 1);
-    EXPECT_EQ(out.rfind("warning: revision: settings not in the file; defaults used\nerror: app_name: is empty\n", 0), 0u)
-        << out;
+    r = run_cli({"check", project, "--apk-folder", dir});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind("warning: revision: settings not in the file; defaults used\nerror: app_name: is empty\n", 0), 0u)
+        << r.out;
 
     // A refused project: the reader's message, exit 1.
     write_file(project, "not a project");
-    out.clear();
-    EXPECT_EQ(check({"check", project}, out, err), 1);
-    EXPECT_EQ(out, "");
-    EXPECT_EQ(err.rfind("kerno-lum: " + project + ": ", 0), 0u) << err;
+    r = run_cli({"check", project});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("kerno-lum: " + project + ": ", 0), 0u) << r.err;
 
-    EXPECT_EQ(check({"check", project, "--output", "x"}, out, err), 2);
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(run_cli({"check", project, "--output", "x"}).status, 2);
 }
