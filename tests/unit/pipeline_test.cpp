@@ -76,6 +76,7 @@ TEST_F(Pipeline, ConvertWithSetWritesWhatAFileHoldingTheValueGives) {
             put(holding, f, s);
             const CliResult expected = run_cli({"convert", write_project("holding.lum", holding), "--output", "-"});
             const CliResult got = run_cli({"convert", original, "--output", "-", "--set", std::string(f.name) + "=" + s.shown});
+            ASSERT_EQ(expected.status, 0) << f.name << ": " << expected.err;
             ASSERT_EQ(got.status, 0) << f.name << ": " << got.err;
             EXPECT_EQ(got.out, expected.out) << f.name;
         }
@@ -88,9 +89,15 @@ TEST_F(Pipeline, ConvertWithSetWritesWhatAFileHoldingTheValueGives) {
     const CliResult expected = run_cli({"convert", write_project("adv.lum", advanced), "--output", "-"});
     const CliResult got = run_cli({"convert", write_project("min.lum", minimal_project()), "--output", "-", "--set",
                                    "console_font_size=3", "--set", "advanced=0", "--set", "advanced=1"});
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    ASSERT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(got.out, expected.out);
-    EXPECT_EQ(run_cli({"convert", path("adv.lum"), "--output", "-", "--set", "advanced=0"}).out,
-              run_cli({"convert", path("min.lum"), "--output", "-"}).out);
+    const CliResult reset = run_cli({"convert", path("adv.lum"), "--output", "-", "--set", "advanced=0"});
+    const CliResult plain = run_cli({"convert", path("min.lum"), "--output", "-"});
+    ASSERT_EQ(reset.status, 0) << reset.err;
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(reset.out, plain.out);
+    EXPECT_NE(reset.out, expected.out);  // the reset made a difference
 }
 
 TEST_F(Pipeline, UsageErrorsComeBeforeAnyProjectIsTouched) {
