@@ -177,17 +177,35 @@ TEST_F(Cli, UsageErrors) {
 }
 
 TEST_F(Cli, CommandHelpShowsThatCommandsUsage) {
-    for (const std::string command : {"convert", "show", "copy-list", "check"}) {
+    // Each command's --help (and -h): its own synopsis first, the options it takes explained,
+    // no other command's usage.
+    const struct {
+        std::string command;
+        std::string synopsis;  // how its synopsis starts
+        std::string taken;     // an option it takes, explained on a line of its own
+        std::string other;     // an option it does not take, not explained
+    } rows[] = {
+        {"convert", "convert PROJECT...", "--program-folder TEXT", "--json"},
+        {"show", "show PROJECT", "--json", "--apk-folder TEXT"},
+        {"copy-list", "copy-list PROJECT", "--codepage N", "--json"},
+        {"check", "check PROJECT...", "--apk-folder TEXT", "--output PATH|-"},
+        {"diff", "diff A B", "--json", "--set FIELD=VALUE"},
+    };
+    for (const auto& row : rows) {
         for (const std::string help : {"--help", "-h"}) {
-            const CliResult r = run_cli({command, help});
-            EXPECT_EQ(r.status, 0) << command;
+            SCOPED_TRACE(row.command + " " + help);
+            const CliResult r = run_cli({row.command, help});
+            EXPECT_EQ(r.status, 0);
             EXPECT_EQ(r.err, "");
-            EXPECT_EQ(r.out.rfind("usage: kerno-lum " + command + " PROJECT", 0), 0u) << r.out;
-            for (const std::string other : {"convert", "show", "copy-list", "check"})
-                EXPECT_TRUE(other == command || r.out.find("kerno-lum " + other + " ") == std::string::npos) << r.out;
+            EXPECT_EQ(r.out.rfind("usage: kerno-lum " + row.synopsis + " ", 0), 0u) << r.out;
+            EXPECT_NE(r.out.find("\n  " + row.taken + " "), std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find("\n  " + row.other + " "), std::string::npos) << r.out;
+            for (const auto& other : rows)
+                EXPECT_TRUE(other.command == row.command ||
+                            r.out.find("kerno-lum " + other.command + " ") == std::string::npos)
+                    << r.out;
         }
     }
-    EXPECT_NE(run_cli({"convert", "--help"}).out.find("--program-folder"), std::string::npos);
 }
 
 TEST_F(Cli, DoubleDashEndsTheOptions) {
