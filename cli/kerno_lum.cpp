@@ -21,6 +21,7 @@
 #include "project/file_io.h"
 #include "project/lum_reader.h"
 #include "project/value_lists.h"
+#include "version.h"
 
 namespace kerno {
 namespace {

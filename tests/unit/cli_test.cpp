@@ -12,6 +12,7 @@
 #include "project/value_lists.h"
 #include "tests/unit/fixture.h"
 #include "tests/unit/support.h"
+#include "version.h"
 
 using namespace kerno;
 using namespace kerno::fixture;
@@ -172,8 +173,6 @@ TEST_F(Cli, UsageErrors) {
     EXPECT_EQ(r.out.rfind("usage: kerno-lum", 0), 0u);
     for (const char* command : {"convert", "show", "copy-list", "check"})
         EXPECT_NE(r.out.find(std::string("kerno-lum ") + command + " PROJECT"), std::string::npos) << command;
-    r = run_cli({"--version"});
-    EXPECT_EQ(r.out, "kerno-lum " KERNO_VERSION "\n");
 }
 
 TEST_F(Cli, CommandHelpShowsThatCommandsUsage) {
@@ -338,6 +337,23 @@ TEST_F(Cli, FullDiskAndClosedPipeEndWithStatusOne) {
     }
 }
 #endif
+
+TEST(Version, ComesFromTheProjectLineAndKernoLumPrintsIt) {
+    // The project() line of CMakeLists.txt is the version's one source; KERNO_VERSION, which
+    // every program reads, is made from it.
+    const std::string cmake = read_file_or_empty(std::string(KERNO_SOURCE_DIR) + "/CMakeLists.txt");
+    const std::string line = "\nproject(kerno_apk_project_reader VERSION ";
+    const std::size_t from = cmake.find(line);
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t start = from + line.size();
+    const std::string version = cmake.substr(start, cmake.find_first_not_of("0123456789.", start) - start);
+    EXPECT_EQ(KERNO_VERSION, version);
+    EXPECT_EQ(std::to_string(KERNO_VERSION_MAJOR) + "." + std::to_string(KERNO_VERSION_MINOR), version);
+    const CliResult r = run_cli({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "kerno-lum " + version + "\n");
+}
 
 TEST(Examples, AreWrittenByTheFixtureBuilder) {
     const std::string folder = std::string(KERNO_SOURCE_DIR) + "/examples/";
