@@ -6,6 +6,7 @@
 #include "cli/options.h"
 #include "project/project.h"
 #include "project/text.h"
+#include "version.h"
 
 namespace kerno {
 namespace {

@@ -17,6 +17,7 @@
 #include "project/lum_reader.h"
 #include "project/text.h"
 #include "project/value_lists.h"
+#include "version.h"
 
 namespace kerno {
 namespace {

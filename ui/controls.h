@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/control_ids.h"
+#include "version.h"
 
 namespace kerno {
 

@@ -132,10 +132,16 @@ TEST(BuildScript, Lines) {
         {"splash colour in lower case", [](Project& p) { set_text(p, Field::splash_color, "00A0FF"); },
          "\t\t<set_xml_value name=\"splash_color\" value=\"#ff00a0ff\" />", true},
     };
+    const std::string full = script(full_project());
     for (const Case& c : cases) {
         Project p = advanced_project();
         c.edit(p);
         EXPECT_EQ(has_line(script(p), c.line), c.present) << c.what << "\n" << script(p);
+        // A line that must be missing is one the full example's script holds: spelled as the
+        // generator spells it, so that its absence means something.
+        if (!c.present) {
+            EXPECT_TRUE(has_line(full, c.line)) << c.what;
+        }
     }
 }
 
@@ -230,9 +236,14 @@ TEST(BuildScript, NotAdvancedSkipsTheAdvancedRows) {
     set_int(p, Field::start_at_boot, 1);
     const std::string s = script(p);
     EXPECT_NE(s.find("\t</modify_xml_values>\r\n\t<!-- Modify AndroidManifest.xml -->\r\n"), std::string::npos);
+    // With the advanced settings on, the same project writes every one of them.
+    set_int(p, Field::advanced, 1);
+    const std::string advanced = script(p);
     for (const char* absent : {"progress_marker", "splash_display", "type=\"color\"", "loading_msg",
-                               "RECEIVE_BOOT_COMPLETED", "BootUpReceiver", "settings.xml"})
+                               "RECEIVE_BOOT_COMPLETED", "BootUpReceiver", "settings.xml"}) {
         EXPECT_EQ(s.find(absent), std::string::npos) << absent;
+        EXPECT_NE(advanced.find(absent), std::string::npos) << absent;
+    }
 }
 
 TEST(BuildScript, EmptyFolders) {

@@ -5,11 +5,11 @@
 #include <functional>
 #include <set>
 
-#include "cli/kerno_lum.h"
 #include "export/build_script.h"
 #include "export/project_check.h"
 #include "project/value_lists.h"
 #include "tests/unit/fixture.h"
+#include "tests/unit/support.h"
 
 using namespace kerno;
 using namespace kerno::fixture;
@@ -36,12 +36,23 @@ std::vector<std::string> lines(const Project& record, const std::set<std::string
     return out;
 }
 
+// One rule's case: the change to the clean project, the files missing, the finding lines.
 struct Row {
-    const char* rule;
+    const char* rule;  // what the row shows, a name of its own
     std::function<void(Project&)> change;
     std::set<std::string> missing;
     std::vector<std::string> expected;
 };
+
+void check_rows(const std::vector<Row>& rows) {
+    std::set<std::string> rules;
+    for (const Row& row : rows) {
+        EXPECT_TRUE(rules.insert(row.rule).second) << "two rows named " << row.rule;
+        Project p = clean_project();
+        if (row.change) row.change(p);
+        EXPECT_EQ(lines(p, row.missing), row.expected) << row.rule;
+    }
+}
 
 }  // namespace
 
@@ -51,14 +62,15 @@ TEST(Check, EachRuleReportsItsFinding) {
     const std::vector<Row> rows = {
         {"main program missing, resolved inside the APK folder", nullptr, {"C:\\apk\\lum-quill\\source\\trader.bas"},
          {"error: main_program: file not found: C:\\apk\\lum-quill\\source\\trader.bas"}},
-        {"main program empty", [](Project& p) { set_text(p, Field::main_program, ""); }, {},
+        // An empty path would resolve to the APK folder itself: missing, yet not looked for.
+        {"main program empty", [](Project& p) { set_text(p, Field::main_program, ""); }, {"C:\\apk\\"},
          {"error: main_program: is empty"}},
         {"resource file missing; folders are never sources", [](Project& p) { p.resources.push_back("0lum-quill/gone/"); },
          {"C:\\apk\\lum-quill\\data\\save.DB", "C:\\apk\\lum-quill\\gone\\"},
          {"error: resources[4]: file not found: C:\\apk\\lum-quill\\data\\save.DB"}},
         {"icon missing, absolute path as it is", nullptr, {"C:\\work\\trader\\icon.png"},
          {"error: icon_file: file not found: C:\\work\\trader\\icon.png"}},
-        {"icon not set: nothing to copy", [](Project& p) { set_text(p, Field::icon_file, ""); }, {}, {}},
+        {"icon not set: nothing to copy", [](Project& p) { set_text(p, Field::icon_file, ""); }, {"C:\\apk\\"}, {}},
         {"certificate missing", nullptr, {"C:\\work\\keys\\release.keystore"},
          {"error: certificate_file: file not found: C:\\work\\keys\\release.keystore"}},
         {"certificate without a password", [](Project& p) { set_text(p, Field::certificate_password, ""); }, {},
@@ -112,14 +124,10 @@ TEST(Check, EachRuleReportsItsFinding) {
          {"warning: revision: settings not in the file; defaults used"}},
         {"revision 0, as a file cut before its settings reads", [](Project& p) { p.revision = 0; }, {},
          {"warning: revision: settings not in the file; defaults used"}},
-        {"revisions 1 and 2 are known", [](Project& p) { p.revision = 1; }, {}, {}},
-        {"revisions 1 and 2 are known", [](Project& p) { p.revision = 2; }, {}, {}},
+        {"revision 1 is known", [](Project& p) { p.revision = 1; }, {}, {}},
+        {"revision 2 is known", [](Project& p) { p.revision = 2; }, {}, {}},
     };
-    for (const Row& row : rows) {
-        Project p = clean_project();
-        if (row.change) row.change(p);
-        EXPECT_EQ(lines(p, row.missing), row.expected) << row.rule;
-    }
+    check_rows(rows);
 }
 
 TEST(Check, BrokenProjectReportsEveryFindingInFieldOrder) {
@@ -204,17 +212,14 @@ TEST(Check, ControlCharactersInTheScriptsTexts) {
         {"a resource entry may hold a NUL", [](Project& p) { p.resources.set(0, std::string("1lum-quill/data/a\0.png", 22)); },
          {}, {control("resources[1]", "0000")}},
     };
-    for (const Row& row : rows) {
-        Project p = clean_project();
-        if (row.change) row.change(p);
-        EXPECT_EQ(lines(p, row.missing), row.expected) << row.rule;
-    }
+    check_rows(rows);
 }
 
 // The rule follows the generator: a text is reported, by the check and for convert, exactly
 // when the build script would hold its control character.
 TEST(Check, ControlCharactersAreReportedExactlyWhenTheScriptHoldsThem) {
     const std::vector<std::string> names = make_permission_names();
+    int held = 0, left_out = 0;  // cases whose script holds the character, and the others
     const auto compare = [&](const Project& record, const std::string& field, const std::string& what) {
         Project p = record;
         apply_display_defaults(p);
@@ -222,6 +227,7 @@ TEST(Check, ControlCharactersAreReportedExactlyWhenTheScriptHoldsThem) {
         std::vector<std::string> expected;
         if (script.find('\x01') != std::string::npos)
             expected.push_back(field + ": control character U+0001 cannot be written in XML");
+        ++(expected.empty() ? left_out : held);
         std::vector<std::string> reported, checked;
         report_xml_controls(p, 1252, [&](std::string_view f, std::string_view message) {
             reported.push_back(std::string(f) + ": " + std::string(message));
@@ -250,6 +256,9 @@ TEST(Check, ControlCharactersAreReportedExactlyWhenTheScriptHoldsThem) {
             compare(p, field, field + " " + std::string(base.resources[i]) + mode);
         }
     }
+    // Both kinds of case occur, so that the agreement above is not that of two empty lists.
+    EXPECT_GT(held, 0);
+    EXPECT_GT(left_out, 0);
 }
 
 TEST(Check, ApplicationIdsAndVersionCodes) {
@@ -278,67 +287,54 @@ TEST(Check, SourcePathsResolveAsTheBuildToolDoes) {
     for (const auto& c : cases) EXPECT_EQ(source_path(c.folder, c.path), c.expected) << c.folder << " + " << c.path;
 }
 
-namespace {
+using CheckCommand = TempFolder;
 
-// Runs kerno-lum; what it writes is appended to out and err.
-int check(std::vector<std::string> args, std::string& out, std::string& err) {
-    CliEnv env;
-    env.default_apk_folder = "/nonexistent/apk";
-    Sink out_sink, err_sink;
-    const int status = run_kerno_lum(args, env, out_sink, err_sink);
-    out += out_sink.text();
-    err += err_sink.text();
-    return status;
-}
-
-}  // namespace
-
-TEST(CheckCommand, ReportsFindingsAsLinesOrJsonAndExitsOneOnAnError) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kerno_check_command";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "lum-quill" / "source");
-    write_file((dir / "lum-quill" / "source" / "main.bas").string(), "PRINT 1");
+TEST_F(CheckCommand, ReportsFindingsAsLinesOrJsonAndExitsOneOnAnError) {
+    std::filesystem::create_directories(path("lum-quill/source"));
+    const std::string program = path("lum-quill/source/main.bas");
+    write_file(program, "PRINT 1");
     Project p = minimal_project();
     set_text(p, Field::main_program, "lum-quill/source/main.bas");
-    set_text(p, Field::certificate_file, (dir / "lum-quill" / "source" / "main.bas").string());
-    write_file((dir / "p.lum").string(), lum_bytes(p));
-    const std::string project = (dir / "p.lum").string();
+    set_text(p, Field::certificate_file, program);
+    const std::string project = write_project("p.lum", p);
 
-    std::string out, err;
-    EXPECT_EQ(check({"check", project, "--apk-folder", dir.string()}, out, err), 0) << out << err;
-    EXPECT_EQ(out, "warning: certificate_password: is empty, but a certificate is set\n");
-    out.clear();
-    EXPECT_EQ(check({"check", project, "--json", "--apk-folder", dir.string()}, out, err), 0);
-    EXPECT_EQ(out, "[\n  {\"level\": \"warning\", \"field\": \"certificate_password\", \"message\": \"is empty, but a "
-                   "certificate is set\"}\n]\n");
+    CliResult r = run_cli({"check", project, "--apk-folder", dir});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "warning: certificate_password: is empty, but a certificate is set\n");
+    EXPECT_EQ(r.err, "");
+    r = run_cli({"check", project, "--json", "--apk-folder", dir});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "[\n  {\"level\": \"warning\", \"field\": \"certificate_password\", \"message\": \"is empty, but a "
+                     "certificate is set\"}\n]\n");
 
-    // Without --apk-folder the default folder is used, where nothing exists.
-    out.clear();
-    EXPECT_EQ(check({"check", project}, out, err), 1);
-    EXPECT_EQ(out, "error: main_program: file not found: /nonexistent/apk/lum-quill/source/main.bas\n"
-                   "warning: certificate_password: is empty, but a certificate is set\n");
-    EXPECT_EQ(err, "");
+    // Without --apk-folder the default folder is used (the test environment's), where nothing
+    // exists.
+    r = run_cli({"check", project});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "error: main_program: file not found: C:\\default apk\\lum-quill\\source\\main.bas\n"
+                     "warning: certificate_password: is empty, but a certificate is set\n");
+    EXPECT_EQ(r.err, "");
 
     set_text(p, Field::certificate_file, "");
-    write_file(project, lum_bytes(p));
-    out.clear();
-    EXPECT_EQ(check({"check", project, "--json", "--apk-folder", dir.string()}, out, err), 0);
-    EXPECT_EQ(out, "[]\n");
+    write_project("p.lum", p);
+    r = run_cli({"check", project, "--json", "--apk-folder", dir});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "[]\n");
 
     // A file whose revision is not known loads as defaults: that comes first.
     write_file(project, lum_bytes(p, 7));
-    out.clear();
-    EXPECT_EQ(check({"check", project, "--apk-folder", dir.string()}, out, err), 1);
-    EXPECT_EQ(out.rfind("warning: revision: settings not in the file; defaults used\nerror: app_name: is empty\n", 0), 0u)
-        << out;
+    r = run_cli({"check", project, "--apk-folder", dir});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind("warning: revision: settings not in the file; defaults used\nerror: app_name: is empty\n", 0), 0u)
+        << r.out;
 
     // A refused project: the reader's message, exit 1.
     write_file(project, "not a project");
-    out.clear();
-    EXPECT_EQ(check({"check", project}, out, err), 1);
-    EXPECT_EQ(out, "");
-    EXPECT_EQ(err.rfind("kerno-lum: " + project + ": ", 0), 0u) << err;
+    r = run_cli({"check", project});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("kerno-lum: " + project + ": ", 0), 0u) << r.err;
 
-    EXPECT_EQ(check({"check", project, "--output", "x"}, out, err), 2);
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(run_cli({"check", project, "--output", "x"}).status, 2);
 }

@@ -2,65 +2,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 #ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
 #endif
 
-#include "cli/kerno_lum.h"
 #include "export/build_script.h"
 #include "project/value_lists.h"
 #include "tests/unit/fixture.h"
+#include "tests/unit/support.h"
+#include "version.h"
 
 using namespace kerno;
 using namespace kerno::fixture;
 
-namespace {
-
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliEnv test_env() {
-    CliEnv env;
-    env.default_apk_folder = "C:\\default apk";
-    env.program_folder = "C:\\Program Files\\Kerno\\";
-    env.codepage = 1252;
-    return env;
-}
-
-CliRun run(std::vector<std::string> args, const CliEnv& env = test_env()) {
-    Sink out, err;
-    CliRun r;
-    r.status = run_kerno_lum(args, env, out, err);
-    r.out = out.text();
-    r.err = err.text();
-    return r;
-}
-
-class Cli : public ::testing::Test {
-protected:
-    std::string dir;
-    void SetUp() override {
-        dir = (std::filesystem::temp_directory_path() / ("kerno_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))).string();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-};
-
-}  // namespace
+using Cli = TempFolder;
 
 TEST_F(Cli, ConvertWritesBesideTheProjectFileActuallyRead) {
     Project full = full_project();
     write_file(path("x.xml.lum"), lum_bytes(full));
     write_file(path("x.xml"), "chosen file");
-    const CliRun r = run({"convert", path("x.xml"), "--apk-folder", "C:\\apk", "--program-folder", "C:\\Program Files\\Kerno"});
+    const CliResult r = run_cli({"convert", path("x.xml"), "--apk-folder", "C:\\apk", "--program-folder", "C:\\Program Files\\Kerno"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, path("x.xml.xml") + "\n");
     EXPECT_EQ(read_file_or_empty(path("x.xml")), "chosen file");
@@ -73,33 +36,34 @@ TEST_F(Cli, ConvertAppliesTheDisplayDefaultsAndOptions) {
     Project p = minimal_project();
     set_int(p, Field::console_font_size, 3);  // not advanced: reset to Medium
     write_file(path("p.lum"), lum_bytes(p));
-    CliRun r = run({"convert", path("p.lum"), "--output", "-"});
+    CliResult r = run_cli({"convert", path("p.lum"), "--output", "-"});
     ASSERT_EQ(r.status, 0) << r.err;
     apply_display_defaults(p);
     const std::vector<std::string> names = make_permission_names();
-    EXPECT_EQ(r.out, build_script(p, ScriptContext{"C:\\default apk", names, "C:\\Program Files\\Kerno\\", 1252}));
+    const CliEnv env = test_env();  // the folders' defaults
+    EXPECT_EQ(r.out, build_script(p, ScriptContext{env.default_apk_folder, names, env.program_folder, 1252}));
     // A program folder that ends in a separator is taken as it is.
-    r = run({"convert", path("p.lum"), "--output", "-", "--program-folder", "/opt/kerno/"});
+    r = run_cli({"convert", path("p.lum"), "--output", "-", "--program-folder", "/opt/kerno/"});
     EXPECT_NE(r.out.find("source=\"/opt/kerno/tools\\Quill.apk\""), std::string::npos);
     // Options in UTF-8 go into the script as they are.
-    r = run({"convert", path("p.lum"), "--output", "-", "--apk-folder", "C:\\\xC3\x84pk \xF0\x9F\x93\xA6"});
+    r = run_cli({"convert", path("p.lum"), "--output", "-", "--apk-folder", "C:\\\xC3\x84pk \xF0\x9F\x93\xA6"});
     EXPECT_NE(r.out.find("<set_local_folder path=\"C:\\\xC3\x84pk \xF0\x9F\x93\xA6\" />"), std::string::npos);
-    r = run({"convert", path("p.lum"), "--output", path("out.xml")});
+    r = run_cli({"convert", path("p.lum"), "--output", path("out.xml")});
     EXPECT_EQ(r.out, path("out.xml") + "\n");
     EXPECT_TRUE(std::filesystem::exists(path("out.xml")));
 }
 
 TEST_F(Cli, FailedWriteKeepsTheEarlierScript) {
     write_file(path("p.lum"), lum_bytes(minimal_project()));
-    const CliRun r = run({"convert", path("p.lum"), "--output", path("missing/folder/out.xml")});
+    const CliResult r = run_cli({"convert", path("p.lum"), "--output", path("missing/folder/out.xml")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("kerno-lum: cannot write " + path("missing/folder/out.xml") + ": ", 0), 0u) << r.err;
     // Replacing an existing script goes through a temporary file: no leftovers.
     write_file(path("p.xml"), "old");
-    ASSERT_EQ(run({"convert", path("p.lum")}).status, 0);
+    ASSERT_EQ(run_cli({"convert", path("p.lum")}).status, 0);
     EXPECT_NE(read_file_or_empty(path("p.xml")), "old");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
+    EXPECT_EQ(names(), (std::vector<std::string>{"p.lum", "p.xml"}));
 }
 
 TEST_F(Cli, ConvertNeverReplacesTheProjectFile) {
@@ -122,27 +86,29 @@ TEST_F(Cli, ConvertNeverReplacesTheProjectFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        clear();
         write_file(path("p.lum"), project);
         if (c.hard_link) std::filesystem::create_hard_link(path("p.lum"), path(c.hard_link));
         if (c.symlink) std::filesystem::create_symlink("p.lum", path(c.symlink));
         std::vector<std::string> args = {"convert", path("p")};
         for (const std::string& a : c.extra) args.push_back(a[0] == '@' ? path(a.substr(1)) : a);
-        const CliRun r = run(args);
+        const CliResult r = run_cli(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("it is the project file " + path("p.lum") + "\n"), std::string::npos) << r.err;
         EXPECT_EQ(read_file_or_empty(path("p.lum")), project);
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
-                  c.hard_link || c.symlink ? 2 : 1);
+        std::vector<std::string> expected = {"p.lum"};
+        if (c.hard_link) expected.push_back(c.hard_link);
+        if (c.symlink) expected.push_back(c.symlink);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names(), expected);
     }
 }
 
 TEST_F(Cli, RefusedProject) {
     write_file(path("short.lum"), "12345");
     for (const std::string command : {"convert", "show", "copy-list"}) {
-        const CliRun r = run({command, path("short")});
+        const CliResult r = run_cli({command, path("short")});
         EXPECT_EQ(r.status, 1) << command;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("kerno-lum: " + path("short.lum") + ": not a Kerno APK project", 0), 0u) << r.err;
@@ -154,12 +120,12 @@ TEST_F(Cli, RefusedProject) {
     std::filesystem::create_symlink("/dev/zero", path("zero.lum"));
     ASSERT_EQ(::mkfifo(path("fifo.lum").c_str(), 0600), 0);
     for (const std::string name : {"zero", "fifo"}) {
-        const CliRun r = run({"convert", path(name)});
+        const CliResult r = run_cli({"convert", path(name)});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "kerno-lum: " + path(name + ".lum") + ": not a regular file\n");
     }
 #endif
-    const CliRun missing = run({"show", path("none.lum")});
+    const CliResult missing = run_cli({"show", path("none.lum")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err.rfind("kerno-lum: " + path("none.lum") + ": ", 0), 0u);
 }
@@ -212,7 +178,7 @@ TEST_F(Cli, UsageErrors) {
         {{"check", path("p.lum"), "--show-secrets"}, "unknown option for check: --show-secrets"},
     };
     for (const auto& c : cases) {
-        const CliRun r = run(c.args);
+        const CliResult r = run_cli(c.args);
         const std::string what = c.args.empty() ? std::string("(nothing)") : c.args[0] + " ... " + c.args.back();
         // One line, then where the help is: the command's when it is one.
         const bool command = !c.args.empty() && c.args[0] != "frobnicate" && c.args[0][0] != '-';
@@ -221,43 +187,59 @@ TEST_F(Cli, UsageErrors) {
             << what;
         EXPECT_EQ(r.out, "") << what;
     }
-    CliRun r = run({"--help"});
+    CliResult r = run_cli({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("usage: kerno-lum", 0), 0u);
     for (const char* command : {"convert", "show", "copy-list", "check"})
         EXPECT_NE(r.out.find(std::string("kerno-lum ") + command + " PROJECT"), std::string::npos) << command;
-    r = run({"--version"});
-    EXPECT_EQ(r.out, "kerno-lum " KERNO_VERSION "\n");
 }
 
 TEST_F(Cli, CommandHelpShowsThatCommandsUsage) {
-    for (const std::string command : {"convert", "show", "copy-list", "check"}) {
+    // Each command's --help (and -h): its own synopsis first, the options it takes explained,
+    // no other command's usage.
+    const struct {
+        std::string command;
+        std::string synopsis;  // how its synopsis starts
+        std::string taken;     // an option it takes, explained on a line of its own
+        std::string other;     // an option it does not take, not explained
+    } rows[] = {
+        {"convert", "convert PROJECT...", "--program-folder TEXT", "--json"},
+        {"show", "show PROJECT", "--json", "--apk-folder TEXT"},
+        {"copy-list", "copy-list PROJECT", "--codepage N", "--json"},
+        {"check", "check PROJECT...", "--apk-folder TEXT", "--output PATH|-"},
+        {"diff", "diff A B", "--json", "--set FIELD=VALUE"},
+    };
+    for (const auto& row : rows) {
         for (const std::string help : {"--help", "-h"}) {
-            const CliRun r = run({command, help});
-            EXPECT_EQ(r.status, 0) << command;
+            SCOPED_TRACE(row.command + " " + help);
+            const CliResult r = run_cli({row.command, help});
+            EXPECT_EQ(r.status, 0);
             EXPECT_EQ(r.err, "");
-            EXPECT_EQ(r.out.rfind("usage: kerno-lum " + command + " PROJECT", 0), 0u) << r.out;
-            for (const std::string other : {"convert", "show", "copy-list", "check"})
-                EXPECT_TRUE(other == command || r.out.find("kerno-lum " + other + " ") == std::string::npos) << r.out;
+            EXPECT_EQ(r.out.rfind("usage: kerno-lum " + row.synopsis + " ", 0), 0u) << r.out;
+            EXPECT_NE(r.out.find("\n  " + row.taken + " "), std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find("\n  " + row.other + " "), std::string::npos) << r.out;
+            for (const auto& other : rows)
+                EXPECT_TRUE(other.command == row.command ||
+                            r.out.find("kerno-lum " + other.command + " ") == std::string::npos)
+                    << r.out;
         }
     }
-    EXPECT_NE(run({"convert", "--help"}).out.find("--program-folder"), std::string::npos);
 }
 
 TEST_F(Cli, DoubleDashEndsTheOptions) {
     write_file(path("-x.lum"), lum_bytes(minimal_project()));
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    const CliRun shown = run({"show", "--json", "--", "-x"});
+    const CliResult shown = run_cli({"show", "--json", "--", "-x"});
     // "--json" is not an option here (show takes one PROJECT; convert would take three).
-    const CliRun converted = run({"show", "--", "-x.lum", "--json"});
+    const CliResult refused = run_cli({"show", "--", "-x.lum", "--json"});
     std::filesystem::current_path(before);
     EXPECT_EQ(shown.status, 0) << shown.err;
     EXPECT_NE(shown.out.find("\"app_name\": \"Hello\""), std::string::npos) << shown.out;
-    EXPECT_EQ(converted.status, 2);
-    EXPECT_EQ(converted.err.rfind("kerno-lum: unexpected argument: --json\n", 0), 0u) << converted.err;
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err.rfind("kerno-lum: unexpected argument: --json\n", 0), 0u) << refused.err;
     // An option's value may start with "-": it is taken as the value.
-    const CliRun r = run({"convert", path("-x"), "--apk-folder", "--", "--output", "-"});
+    const CliResult r = run_cli({"convert", path("-x"), "--apk-folder", "--", "--output", "-"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("<set_local_folder path=\"--\" />"), std::string::npos);
 }
@@ -272,12 +254,12 @@ TEST_F(Cli, ConvertWarnsOfControlCharactersAndStillWrites) {
         "kerno-lum: warning: app_name: control character U+0001 cannot be written in XML\n"
         "kerno-lum: warning: input_prompt: control character U+001B cannot be written in XML\n"
         "kerno-lum: warning: resources[2]: control character U+001F cannot be written in XML\n";
-    CliRun r = run({"convert", path("p.lum")});
+    CliResult r = run_cli({"convert", path("p.lum")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, path("p.xml") + "\n");
     EXPECT_EQ(r.err, warnings);
     EXPECT_NE(read_file_or_empty(path("p.xml")).find("Space\x01Trader"), std::string::npos);
-    r = run({"convert", path("p.lum"), "--output", "-"});
+    r = run_cli({"convert", path("p.lum"), "--output", "-"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, warnings);
     EXPECT_EQ(r.out, read_file_or_empty(path("p.xml")));
@@ -286,7 +268,7 @@ TEST_F(Cli, ConvertWarnsOfControlCharactersAndStillWrites) {
     set_text(p, Field::console_font_color, "\x01");
     set_text(p, Field::splash_color, "\x01");
     write_file(path("p.lum"), lum_bytes(p));
-    r = run({"convert", path("p.lum")});
+    r = run_cli({"convert", path("p.lum")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
 }
@@ -294,14 +276,14 @@ TEST_F(Cli, ConvertWarnsOfControlCharactersAndStillWrites) {
 TEST_F(Cli, ShowAndCopyList) {
     Project full = full_project();
     write_file(path("full.lum"), lum_bytes(full));
-    CliRun r = run({"show", path("full.lum")});
+    CliResult r = run_cli({"show", path("full.lum")});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* line : {"file_tag: 1297435723\n", "revision: 3\n", "app_name: Space Trader\n",
                              "console_title: H\xC3\xA4ndler console\n",
                              "permissions: 1 1 0 0 0 0 1 1 2 0 0 0 0 0 0 0 0 1 0 1 0\n", "splash_time_ms: 2500\n",
                              "lined_console: 0\n", "resources: 9\n", "resources[5]: 1lum-quill/data/maps/\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
-    r = run({"show", path("full.lum"), "--json"});
+    r = run_cli({"show", path("full.lum"), "--json"});
     ASSERT_EQ(r.status, 0);
     for (const char* part : {"\"file_tag\": 1297435723", "\"app_name\": \"Space Trader\"",
                              "\"certificate_password\": \"(set, hidden)\"", "\"advanced\": 1",
@@ -309,13 +291,13 @@ TEST_F(Cli, ShowAndCopyList) {
                              "{\"sd\": true, \"path\": \"lum-quill/data/maps/\", \"folder\": true}",
                              "{\"sd\": false, \"path\": \"lum-quill/data/save.DB\", \"folder\": false}"})
         EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
-    r = run({"copy-list", path("full.lum")});
+    r = run_cli({"copy-list", path("full.lum")});
     EXPECT_EQ(r.out, resource_copy_list(full, 1252));
     // Other code pages on request.
     Project cyr = minimal_project();
     set_text(cyr, Field::app_name, "\xC0");
     write_file(path("cyr.lum"), lum_bytes(cyr));
-    r = run({"show", path("cyr.lum"), "--codepage", "1251"});
+    r = run_cli({"show", path("cyr.lum"), "--codepage", "1251"});
     EXPECT_NE(r.out.find("app_name: \xD0\x90\n"), std::string::npos);
 }
 
@@ -346,7 +328,7 @@ TEST_F(Cli, TheCertificatePasswordIsPrintedOnlyOnRequest) {
         {{"check", path("a.lum"), "--set", "certificate_password=s3\x01"}, "certificate_password"},
     };
     for (const auto& c : cases) {
-        const CliRun r = run(c.args);
+        const CliResult r = run_cli(c.args);
         EXPECT_LE(r.status, 1) << c.args[0] << ": " << r.err;
         EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.args.back() << "\n" << r.out;
         const bool asked = std::find(c.args.begin(), c.args.end(), "--show-secrets") != c.args.end();
@@ -357,7 +339,7 @@ TEST_F(Cli, TheCertificatePasswordIsPrintedOnlyOnRequest) {
         }
     }
     // The build script still holds it: the build tool signs with it.
-    const CliRun r = run({"convert", path("a.lum"), "--output", "-"});
+    const CliResult r = run_cli({"convert", path("a.lum"), "--output", "-"});
     EXPECT_NE(r.out.find("s3cret&amp;&lt;&quot;pw&quot;"), std::string::npos);
 }
 
@@ -369,14 +351,14 @@ TEST_F(Cli, ProjectsFromStandardInputFoldersAndMissingFiles) {
         into = bytes;
         return true;
     };
-    const auto with_stdin = [&](std::vector<std::string> args) { return run(std::move(args), env); };
+    const auto with_stdin = [&](std::vector<std::string> args) { return run_cli(std::move(args), env); };
     // Each command reads "-" as it reads the same bytes from a file.
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"show", "X"}, {"show", "X", "--json"}, {"copy-list", "X"}, {"check", "X"}, {"convert", "X", "--output", "-"}}) {
         std::vector<std::string> from_file = args, from_stdin = args;
         from_file[1] = path("p.lum");
         from_stdin[1] = "-";
-        const CliRun a = run(from_file), b = with_stdin(from_stdin);
+        const CliResult a = run_cli(from_file), b = with_stdin(from_stdin);
         EXPECT_EQ(b.status, a.status) << args[0];
         EXPECT_EQ(b.out, a.out) << args[0];
     }
@@ -387,7 +369,7 @@ TEST_F(Cli, ProjectsFromStandardInputFoldersAndMissingFiles) {
         into = "tiny";
         return true;
     };
-    CliRun r = with_stdin({"show", "-"});
+    CliResult r = with_stdin({"show", "-"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("kerno-lum: (standard input): not a Kerno APK project", 0), 0u) << r.err;
     env.stdin_is_terminal = true;
@@ -398,19 +380,19 @@ TEST_F(Cli, ProjectsFromStandardInputFoldersAndMissingFiles) {
     // A folder is refused as one, under the name that is the folder.
     std::filesystem::create_directories(path("folder"));
     std::filesystem::create_directories(path("dir.lum"));
-    r = run({"show", path("folder")});
+    r = run_cli({"show", path("folder")});
     EXPECT_EQ(r.err, "kerno-lum: " + path("folder") + ": is a folder\n");
-    r = run({"show", path("dir")});
+    r = run_cli({"show", path("dir")});
     EXPECT_EQ(r.err, "kerno-lum: " + path("dir.lum") + ": is a folder\n");
     // A missing file: the path as typed and the form tried.
-    r = run({"show", path("none")});
+    r = run_cli({"show", path("none")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("kerno-lum: " + path("none") + ": ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(" (tried " + path("none.lum") + ")\n"), std::string::npos) << r.err;
     // A name without the extension is read as typed when only it exists; its script gets
     // ".xml" appended rather than a cut name.
     write_file(path("plain"), bytes);
-    r = run({"convert", path("plain")});
+    r = run_cli({"convert", path("plain")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, path("plain.xml") + "\n");
     EXPECT_EQ(read_file_or_empty(path("plain")), bytes);
@@ -424,16 +406,16 @@ TEST_F(Cli, ColourOnlyOnATerminalAndNeverWithNoColor) {
         CliEnv env = test_env();
         env.stdout_is_terminal = env.stderr_is_terminal = terminal;
         env.no_color = no_color;
-        return run(std::move(args), env);
+        return run_cli(std::move(args), env);
     };
     const std::vector<std::string> check = {"check", path("p.lum"), "--apk-folder", dir};
-    CliRun r = run_with(true, false, check);
+    CliResult r = run_with(true, false, check);
     EXPECT_NE(r.out.find("\x1b[31merror\x1b[0m: package_name: "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\x1b[33mwarning\x1b[0m: "), std::string::npos) << r.out;
     for (const auto& [terminal, no_color] : {std::pair{false, false}, std::pair{true, true}}) {
         r = run_with(terminal, no_color, check);
         EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << terminal << no_color;
-        EXPECT_EQ(r.out, run({"check", path("p.lum"), "--apk-folder", dir}).out);
+        EXPECT_EQ(r.out, run_cli({"check", path("p.lum"), "--apk-folder", dir}).out);
     }
     std::vector<std::string> always = check;
     always.push_back("--color=always");
@@ -450,12 +432,12 @@ TEST_F(Cli, ConvertNamesAGuessedProgramFolder) {
     CliEnv env = test_env();
     env.program_folder = "/usr/local/bin/";
     env.program_folder_guessed = true;
-    CliRun r = run({"convert", path("p.lum")}, env);
+    CliResult r = run_cli({"convert", path("p.lum")}, env);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err,
               "kerno-lum: warning: the script takes tools\\Quill.apk from /usr/local/bin/ (kerno-lum's own folder); "
               "--program-folder names the build machine's\n");
-    r = run({"convert", path("p.lum"), "--program-folder", "C:\\K"}, env);
+    r = run_cli({"convert", path("p.lum"), "--program-folder", "C:\\K"}, env);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
 }
@@ -466,14 +448,14 @@ TEST_F(Cli, ShowTextWritesControlCharactersAsEscapes) {
     set_text(p, Field::package_name, "com.x\npackage_name: forged");
     p.resources = {std::string("1d\0e\r", 5)};
     write_file(path("p.lum"), lum_bytes(p));
-    CliRun r = run({"show", path("p.lum")});
+    CliResult r = run_cli({"show", path("p.lum")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\napp_name: a\\x0Ab\\x1B[31m\\x09c\\x7F\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\npackage_name: com.x\\x0Apackage_name: forged\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nresources[1]: 1d\\x00e\\x0D\n"), std::string::npos) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2 + 33 + 1 + 1) << "one line per field";
     // JSON stays exact.
-    r = run({"show", path("p.lum"), "--json"});
+    r = run_cli({"show", path("p.lum"), "--json"});
     EXPECT_NE(r.out.find("\"app_name\": \"a\\nb\\u001b[31m\\tc\\u007f\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"path\": \"d\\u0000e\\r\""), std::string::npos) << r.out;
 }
@@ -490,33 +472,48 @@ TEST_F(Cli, FailedWriteToStandardOutputIsAnError) {
         {"--help"},
     };
     for (const auto& args : cases) {
-        CliEnv env;
         Sink out([](std::string_view, std::string& reason) {
             reason = "No space left on device";
             return false;
         });
-        Sink err;
-        EXPECT_EQ(run_kerno_lum(args, env, out, err), 1) << args[0];
-        EXPECT_EQ(err.text(), "kerno-lum: write error: No space left on device\n") << args[0];
+        const CliResult r = run_cli(args, out);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err, "kerno-lum: write error: No space left on device\n") << args[0];
     }
 }
 
 #ifndef _WIN32
 TEST_F(Cli, FullDiskAndClosedPipeEndWithStatusOne) {
     write_file(path("p.lum"), lum_bytes(many_resources_project(20000)));
-    const std::string lum = KERNO_LUM_PATH, project = path("p.lum"), err = path("err.txt");
+    const std::string project = shell_quoted(path("p.lum")), err = path("err.txt");
     for (const std::string command : {"show", "show --json", "copy-list", "convert --program-folder C:\\K --output -"}) {
-        const std::string full = "'" + lum + "' " + command + " '" + project + "' >/dev/full 2>'" + err + "'";
-        const int status = std::system(full.c_str());
-        EXPECT_EQ(WEXITSTATUS(status), 1) << full;
+        const std::string full = "\"$KERNO_LUM\" " + command + " " + project + " >/dev/full 2>" + shell_quoted(err);
+        EXPECT_EQ(run_program(full), 1) << full;
         EXPECT_EQ(read_file_or_empty(err), "kerno-lum: write error: No space left on device\n") << command;
         // SIGPIPE ignored: the closed pipe is a failed write, not a success.
-        const std::string pipe = "bash -c \"trap '' PIPE; '" + lum + "' " + command + " '" + project +
-                                 "' 2>/dev/null | head -c 1 >/dev/null; exit \\${PIPESTATUS[0]}\"";
-        EXPECT_EQ(WEXITSTATUS(std::system(pipe.c_str())), 1) << pipe;
+        const std::string pipe = "trap '' PIPE; \"$KERNO_LUM\" " + command + " " + project +
+                                 " 2>/dev/null | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}";
+        EXPECT_EQ(run_program(pipe), 1) << pipe;
     }
 }
 #endif
+
+TEST(Version, ComesFromTheProjectLineAndKernoLumPrintsIt) {
+    // The project() line of CMakeLists.txt is the version's one source; KERNO_VERSION, which
+    // every program reads, is made from it.
+    const std::string cmake = read_file_or_empty(std::string(KERNO_SOURCE_DIR) + "/CMakeLists.txt");
+    const std::string line = "\nproject(kerno_apk_project_reader VERSION ";
+    const std::size_t from = cmake.find(line);
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t start = from + line.size();
+    const std::string version = cmake.substr(start, cmake.find_first_not_of("0123456789.", start) - start);
+    EXPECT_EQ(KERNO_VERSION, version);
+    EXPECT_EQ(std::to_string(KERNO_VERSION_MAJOR) + "." + std::to_string(KERNO_VERSION_MINOR), version);
+    const CliResult r = run_cli({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "kerno-lum " + version + "\n");
+}
 
 TEST(Examples, AreWrittenByTheFixtureBuilder) {
     const std::string folder = std::string(KERNO_SOURCE_DIR) + "/examples/";

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "project/value_lists.h"
+#include "version.h"
 
 namespace kerno {
 namespace {

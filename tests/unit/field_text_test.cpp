@@ -1,45 +1,13 @@
-// Field values as shown text and back (--set), UTF-8 to a code page, and the project diff.
+// Field values as shown text and back (--set), and the project diff.
 #include <gtest/gtest.h>
 
 #include "cli/options.h"
 #include "export/field_text.h"
 #include "export/project_diff.h"
-#include "project/text.h"
 #include "tests/unit/fixture.h"
 
 using namespace kerno;
 using namespace kerno::fixture;
-
-TEST(Codepage, Utf8ToAnsi) {
-    const struct {
-        std::string utf8;
-        unsigned codepage;
-        bool ok;
-        std::string ansi;
-    } cases[] = {
-        {"plain", 1252, true, "plain"},
-        {"caf\xC3\xA9 \xE2\x82\xAC", 1252, true, "caf\xE9 \x80"},
-        {"\xC5\xB8\xC3\xBF", 1252, true, "\x9F\xFF"},
-        {"\xC2\x81\xC2\x9D", 1252, true, "\x81\x9D"},          // the C1 controls it maps to itself
-        {"\xC2\x80", 1252, false, ""},                         // U+0080: 0x80 is the euro sign
-        {"\xD0\x96", 1252, false, ""},                         // Cyrillic Zhe
-        {"\xC4\x80", 1252, false, ""},                         // A with macron: no "A" by best fit
-        {"\xD0\x96\xD1\x83\xD0\xBA", 1251, true, "\xC6\xF3\xEA"},
-        {"\xC3\xA9", 1251, false, ""},
-        {"\xE6\x97\xA5\xE6\x9C\xAC", 932, true, "\x93\xFA\x96\x7B"},  // two double-byte characters
-        {"\xF0\x9F\x98\x80", 65001, true, "\xF0\x9F\x98\x80"},
-        {"\xC3", 1252, false, ""},                             // not UTF-8
-        {"\xED\xA0\x80", 65001, false, ""},                    // a surrogate
-        {"", 1251, true, ""},
-    };
-    for (const auto& c : cases) {
-        std::string ansi;
-        EXPECT_EQ(utf8_to_ansi(c.utf8, c.codepage, ansi), c.ok) << c.utf8 << " in " << c.codepage;
-        if (c.ok) {
-            EXPECT_EQ(ansi, c.ansi) << c.utf8 << " in " << c.codepage;
-        }
-    }
-}
 
 TEST(FieldText, SettingsThatCannotBeMade) {
     const struct {

@@ -2,7 +2,6 @@
 // refuses, which paths name the same file, and the cleanup on an interrupt.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -20,39 +19,14 @@
 
 #include "project/file_io.h"
 #include "tests/unit/fixture.h"
+#include "tests/unit/support.h"
 
 using namespace kerno;
 using namespace kerno::fixture;
 namespace fs = std::filesystem;
 
-namespace {
-
-class FileIo : public ::testing::Test {
-protected:
-    std::string dir;
-    void SetUp() override {
-        dir = (fs::temp_directory_path() /
-               ("kerno_file_io_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
-                  .string();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-
-    // Every name in the folder and below it, links not followed.
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        for (const auto& e : fs::recursive_directory_iterator(dir))
-            out.push_back(e.path().lexically_relative(dir).generic_string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-};
-
-using FileIoDeathTest = FileIo;
-
-}  // namespace
+using FileIo = TempFolder;
+using FileIoDeathTest = TempFolder;
 
 TEST_F(FileIo, SameFileComparesFilesNotNames) {
     write_file(path("p.lum"), "project");
@@ -152,7 +126,7 @@ TEST_F(FileIo, WritesThroughLinksAndKeepsPermissions) {
     const mode_t old_mask = ::umask(027);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(dir);
+        clear();
         fs::create_directories(path("real"));
         if (c.existing) {
             write_file(path(c.existing), "old");

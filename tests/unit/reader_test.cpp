@@ -6,6 +6,7 @@
 
 #include "project/lum_reader.h"
 #include "tests/unit/fixture.h"
+#include "tests/unit/support.h"
 
 using namespace kerno;
 using namespace kerno::fixture;
@@ -182,22 +183,22 @@ TEST(Reader, FileNameRule) {
     EXPECT_EQ(lum_file_name(""), ".lum");
 }
 
-TEST(Reader, LoadFromDisk) {
-    const std::string dir = (std::filesystem::temp_directory_path() / "kerno_reader_test").string();
-    std::filesystem::create_directories(dir);
-    const std::string good = dir + "/good.lum";
+using ReaderFile = TempFolder;
+
+TEST_F(ReaderFile, LoadFromDisk) {
+    const std::string good = path("good.lum");
     write_file(good, lum_bytes(full_project()));
 
     Project record = minimal_project();
     // Without the extension the reader opens "good.lum" and reports that path.
-    LoadResult r = load_project(dir + "/good", record);
+    LoadResult r = load_project(path("good"), record);
     ASSERT_TRUE(r.ok) << r.reason;
     EXPECT_EQ(r.opened_path, good);
     EXPECT_EQ(get_text(record, Field::app_name), "Space Trader");
     EXPECT_EQ(record.resources, full_project().resources);
 
     // A refused file leaves the caller's record as it was.
-    const std::string bad = dir + "/bad.lum";
+    const std::string bad = path("bad.lum");
     write_file(bad, "short");
     const Project before = record;
     r = load_project(bad, record);
@@ -207,14 +208,12 @@ TEST(Reader, LoadFromDisk) {
     EXPECT_EQ(record.resources, before.resources);
 
     // A missing file is refused with the system's reason and never created.
-    const std::string missing = dir + "/missing.lum";
-    std::filesystem::remove(missing);
+    const std::string missing = path("missing.lum");
     r = load_project(missing, record);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.reason.empty());
     EXPECT_FALSE(std::filesystem::exists(missing));
     // A folder is refused too.
-    std::filesystem::create_directories(dir + "/folder.lum");
-    EXPECT_FALSE(load_project(dir + "/folder.lum", record).ok);
-    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(path("folder.lum"));
+    EXPECT_FALSE(load_project(path("folder.lum"), record).ok);
 }

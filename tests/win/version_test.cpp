@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "version.h"
+
 namespace {
 
 // A path of the build tree as Wine sees it: the Unix root is drive Z:.
