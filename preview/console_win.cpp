@@ -12,7 +12,7 @@
 
 namespace kerno {
 
-void draw_console_preview(HWND dialog, const Project& p) {
+void draw_console_preview(HWND dialog, HWND tooltip, const Project& p) {
     const ConsoleShape shape = console_shape(get_int(p, Field::screen_orientation));
     // The same control each time, in the orientation's shape: made anew, it would leave a
     // tool behind in the tooltip control on every show.
@@ -36,7 +36,7 @@ void draw_console_preview(HWND dialog, const Project& p) {
         for (int i = 1; i <= 3; ++i) line(c, 0, i * line_height, surface.cx, i * line_height);
     if (shape.half_turn) turn_surface_half(c);
     redraw(c);
-    set_control_tooltip(control, console_summary(p));
+    set_control_tooltip(tooltip, control, console_summary(p));
 }
 
 }  // namespace kerno

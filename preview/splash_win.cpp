@@ -65,7 +65,7 @@ void draw_timer(Canvas& c, const Project& p, COLORREF splash_colour) {
 
 }  // namespace
 
-void draw_splash_preview(HWND dialog, const Project& p) {
+void draw_splash_preview(HWND dialog, HWND tooltip, const Project& p) {
     Canvas* canvas = attach(dialog, IDC_SPLASH_PREVIEW, false);
     if (!canvas) return;
     Canvas& c = *canvas;
@@ -76,7 +76,7 @@ void draw_splash_preview(HWND dialog, const Project& p) {
     if (get_int(p, Field::progress_display) != 0) draw_progress_box(c, p);
     draw_timer(c, p, splash_colour);
     redraw(c);
-    set_control_tooltip(GetDlgItem(dialog, IDC_SPLASH_PREVIEW), splash_summary(p));
+    set_control_tooltip(tooltip, GetDlgItem(dialog, IDC_SPLASH_PREVIEW), splash_summary(p));
 }
 
 }  // namespace kerno

@@ -31,8 +31,8 @@ void open_project_file(HWND dialog, Session& session, const std::string& path);
 void open_dropped_files(HWND dialog, Session& session, HDROP drop);
 // Fills every control from the session's project.
 void show_project(HWND dialog, Session& session);
-// Fills the resource list: files only, SD-card entries selected; sets its tooltip.
-void show_resources(HWND dialog, const Project& p);
+// Fills the resource list: files only, SD-card entries selected; sets its text in tooltip.
+void show_resources(HWND dialog, HWND tooltip, const Project& p);
 
 // Writes the build script beside the project file and reports it in a message box.
 void convert_command(HWND dialog, const Session& session);

@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
             continue;
         }
         apply_display_defaults(p);  // as the window shows it
-        draw_splash_preview(window, p);
-        draw_console_preview(window, p);
+        draw_splash_preview(window, nullptr, p);  // no tooltips: only the pictures are wanted
+        draw_console_preview(window, nullptr, p);
         const std::string stem = folder + "\\" + base_name(argv[i]);
         if (!save(window, IDC_SPLASH_PREVIEW, stem + "-splash.bmp") ||
             !save(window, IDC_CONSOLE_PREVIEW, stem + "-console.bmp")) {

@@ -10,19 +10,10 @@
 #include "project/file_io.h"
 #include "project/text_win.h"
 #include "tests/unit/fixture.h"
-#include "tests/win/preview_support.h"
+#include "tests/win/win_support.h"
 
 namespace kerno {
 namespace {
-
-// The build tree's kerno-lum.exe as Wine sees it: the Unix root is drive Z:.
-std::wstring cli_exe() {
-    std::string path = KERNO_LUM_EXE;
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return utf8_to_wide(path);
-}
 
 struct CliRun {
     DWORD status = 999;
@@ -39,7 +30,7 @@ HANDLE start_cli(const std::wstring& arguments, HANDLE output, DWORD flags) {
     start.hStdError = output;
     start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION process{};
-    std::wstring line = L"\"" + cli_exe() + L"\" " + arguments;
+    std::wstring line = L"\"" + test::cli_exe() + L"\" " + arguments;
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &start, &process))
         return nullptr;
     CloseHandle(process.hThread);

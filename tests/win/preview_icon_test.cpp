@@ -55,20 +55,20 @@ TEST_F(IconPreview, IconFileIsDrawnAt71By71) {
 
     Project p = fixture::minimal_project();
     set_text(p, Field::icon_file, folder + "\\pattern.bmp");
-    show_icon(w.window, p);
+    show_icon(w.window, w.tooltip, p);
     Surface s = read_surface(icon);
     int different = 0;
     for (int y = 0; y < s.size.cy; ++y)
         for (int x = 0; x < s.size.cx; ++x) different += s.at(x, y) != pattern(x, y);
     EXPECT_EQ(different, 0);
-    EXPECT_EQ(tooltip_text(icon), folder + "\\pattern.bmp");
+    EXPECT_EQ(tooltip_text(w.tooltip, icon), folder + "\\pattern.bmp");
 
     set_text(p, Field::icon_file, folder + "\\solid.bmp");
-    show_icon(w.window, p);
+    show_icon(w.window, w.tooltip, p);
     s = read_surface(icon);
     // GDI+ may blend the outermost row and column when it enlarges.
     EXPECT_EQ(count_near(s, {1, 1, size.cx, size.cy}, ICON), (size.cx - 1) * (size.cy - 1));
-    EXPECT_EQ(tooltip_text(icon), folder + "\\solid.bmp");
+    EXPECT_EQ(tooltip_text(w.tooltip, icon), folder + "\\solid.bmp");
 }
 
 TEST_F(IconPreview, MissingOrEmptyIconGivesTheBuiltInIcon) {
@@ -79,11 +79,11 @@ TEST_F(IconPreview, MissingOrEmptyIconGivesTheBuiltInIcon) {
         SCOPED_TRACE(file);
         Project p = fixture::minimal_project();
         set_text(p, Field::icon_file, file);
-        show_icon(w.window, p);
+        show_icon(w.window, w.tooltip, p);
         EXPECT_EQ(differences_from_builtin_icon(), 0);
     }
     // No icon file was drawn, so no tooltip was set.
-    EXPECT_EQ(tooltip_text(icon), "");
+    EXPECT_EQ(tooltip_text(w.tooltip, icon), "");
 }
 
 TEST_F(IconPreview, FailedIconKeepsTheEarlierTooltip) {
@@ -91,11 +91,11 @@ TEST_F(IconPreview, FailedIconKeepsTheEarlierTooltip) {
     write_solid_bmp(good, 8, 8, ICON);
     Project p = fixture::minimal_project();
     set_text(p, Field::icon_file, good);
-    show_icon(w.window, p);
+    show_icon(w.window, w.tooltip, p);
     set_text(p, Field::icon_file, "C:\\nowhere\\icon.png");
-    show_icon(w.window, p);
+    show_icon(w.window, w.tooltip, p);
     EXPECT_EQ(differences_from_builtin_icon(), 0);
-    EXPECT_EQ(tooltip_text(icon), good);
+    EXPECT_EQ(tooltip_text(w.tooltip, icon), good);
 }
 
 TEST(ImageFromResource, DecodesThePictureFromMemoryAndWritesNothing) {

@@ -6,15 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/win/win_support.h"
+
 namespace {
 
-// A path of the build tree as Wine sees it: the Unix root is drive Z:.
-std::string windows_path(std::string path) {
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
+using kerno::test::windows_path;
 
 struct VersionInfo {
     std::string file_version, product_version, original_name;

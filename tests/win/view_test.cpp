@@ -37,12 +37,8 @@ namespace {
 using fixture::lum_bytes;
 using fixture::read_file_or_empty;
 using fixture::write_file;
-
-std::string text_of(HWND control) {
-    char buf[1024] = {};
-    GetWindowTextA(control, buf, sizeof buf);
-    return buf;
-}
+using test::window_text;
+using test::window_text_wide;
 
 // A pixel of a preview canvas's surface (a 32-bit top-down DIB section).
 COLORREF canvas_pixel(HWND control, int x, int y) {
@@ -68,12 +64,6 @@ std::optional<std::wstring> clipboard_text() {
 }
 
 std::wstring wide(std::string_view utf8) { return utf8_to_wide(utf8); }
-
-std::wstring wide_text_of(HWND control) {
-    wchar_t buf[1024] = {};
-    GetWindowTextW(control, buf, 1024);
-    return buf;
-}
 
 // A name no ANSI code page holds: Cyrillic and CJK.
 constexpr const char* FOREIGN_FOLDER = "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82\xD1\x8B \xE6\xB8\xB8\xE6\x88\x8F";  // "Проекты 游戏"
@@ -117,6 +107,8 @@ protected:
     }
 
     HWND item(int id) const { return GetDlgItem(window, id); }
+    // The tooltip text of the control id, as the window's own tooltip control holds it.
+    std::string tip(int id) const { return test::tooltip_text(window_tooltip(window), item(id)); }
     void command(int id, int code = 0) {
         SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(item(id)));
     }
@@ -134,7 +126,7 @@ protected:
     bool checked(int id) const { return SendMessageA(item(id), BM_GETCHECK, 0, 0) != BST_UNCHECKED; }
     std::vector<std::string> window_texts() const {
         std::vector<std::string> texts;
-        for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) texts.push_back(text_of(c));
+        for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) texts.push_back(window_text(c));
         return texts;
     }
     std::string expected_script() const {
@@ -170,7 +162,7 @@ TEST_F(View, OpenDialogRequest) {
     EXPECT_EQ(requests[1].initial_folder, "C:\\Kerno\\apk");
     // Cancelled: nothing shown, nothing asked.
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(text_of(item(IDC_PROJECT_PATH)), "<no project open>");
+    EXPECT_EQ(window_text(item(IDC_PROJECT_PATH)), "<no project open>");
     EXPECT_FALSE(IsWindowEnabled(item(IDC_CONVERT)));
 }
 
@@ -199,7 +191,7 @@ TEST_F(View, FullProjectShowsEverySetting) {
         expected[v.id] = get_text(p, v.field);
         EXPECT_FALSE(expected[v.id].empty()) << "the example leaves " << v.id << " empty";
     }
-    for (const auto& [id, text] : expected) EXPECT_EQ(text_of(item(id)), text) << "control " << id;
+    for (const auto& [id, text] : expected) EXPECT_EQ(window_text(item(id)), text) << "control " << id;
     EXPECT_TRUE(IsWindowEnabled(item(IDC_CONVERT)));
 
     for (int id : {IDC_ADVANCED, IDC_ENCRYPT_PROGRAM, IDC_HARDWARE_ACCELERATION, IDC_CREATE_DATA_DIR,
@@ -227,11 +219,11 @@ TEST_F(View, FullProjectShowsEverySetting) {
         EXPECT_EQ(SendMessageA(list, LB_GETSEL, i, 0) > 0, items[i].selected) << i;
     }
 
-    EXPECT_EQ(test::tooltip_text(item(IDC_PROJECT_PATH)), path);
-    EXPECT_EQ(test::tooltip_text(item(IDC_MAIN_PROGRAM)), get_text(p, Field::main_program));
-    EXPECT_EQ(test::tooltip_text(item(IDC_RESOURCES)), "7 resource files (4 to be copied to SD-Card)");
-    EXPECT_EQ(test::tooltip_text(item(IDC_CERTIFICATE)), get_text(p, Field::certificate_file));
-    EXPECT_EQ(test::tooltip_text(item(IDC_ICON_PREVIEW)), icon);
+    EXPECT_EQ(tip(IDC_PROJECT_PATH), path);
+    EXPECT_EQ(tip(IDC_MAIN_PROGRAM), get_text(p, Field::main_program));
+    EXPECT_EQ(tip(IDC_RESOURCES), "7 resource files (4 to be copied to SD-Card)");
+    EXPECT_EQ(tip(IDC_CERTIFICATE), get_text(p, Field::certificate_file));
+    EXPECT_EQ(tip(IDC_ICON_PREVIEW), icon);
 
     // The path turns dark green once a project is shown.
     HDC dc = CreateCompatibleDC(nullptr);
@@ -247,10 +239,10 @@ TEST_F(View, FullProjectShowsEverySetting) {
     set_text(p, Field::icon_file, folder + "\\missing.png");
     set_text(p, Field::certificate_file, "");
     open(p, "second.lum");
-    EXPECT_EQ(test::tooltip_text(item(IDC_ICON_PREVIEW)), icon);
+    EXPECT_EQ(tip(IDC_ICON_PREVIEW), icon);
     EXPECT_NE(canvas_pixel(item(IDC_ICON_PREVIEW), 30, 30), RGB(200, 30, 30));
-    EXPECT_EQ(text_of(item(IDC_CERTIFICATE)), "<the one by default>");
-    EXPECT_EQ(test::tooltip_text(item(IDC_CERTIFICATE)), "");
+    EXPECT_EQ(window_text(item(IDC_CERTIFICATE)), "<the one by default>");
+    EXPECT_EQ(tip(IDC_CERTIFICATE), "");
     EXPECT_EQ(get_text(session.project, Field::certificate_file), "");
 }
 
@@ -272,22 +264,22 @@ TEST_F(View, NonAdvancedProjectGetsDefaultLookAndFeel) {
     ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
     EXPECT_EQ(SendMessageA(list, LB_GETSELCOUNT, 0, 0), 1);
     EXPECT_GT(SendMessageA(list, LB_GETSEL, 0, 0), 0);
-    EXPECT_EQ(test::tooltip_text(list), "3 resource files (1 to be copied to SD-Card)");
+    EXPECT_EQ(tip(IDC_RESOURCES), "3 resource files (1 to be copied to SD-Card)");
 }
 
 TEST_F(View, RevisionTwoAndSeven) {
     Project p = fixture::full_project();
     set_int(p, Field::encrypt_program, 1);
     open(p, "rev2.lum", 2);
-    EXPECT_EQ(text_of(item(IDC_PROJECT_REVISION)), "Project format rev.2");
+    EXPECT_EQ(window_text(item(IDC_PROJECT_REVISION)), "Project format rev.2");
     EXPECT_TRUE(checked(IDC_ENCRYPT_PROGRAM));
     EXPECT_EQ(get_int(session.project, Field::splash_time_ms), 1500);
 
     open(p, "rev7.lum", 7);
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(text_of(item(IDC_PROJECT_REVISION)), "Project format rev.7");
-    EXPECT_EQ(text_of(item(IDC_APP_NAME)), "");
-    EXPECT_EQ(text_of(item(IDC_CERTIFICATE)), "<the one by default>");
+    EXPECT_EQ(window_text(item(IDC_PROJECT_REVISION)), "Project format rev.7");
+    EXPECT_EQ(window_text(item(IDC_APP_NAME)), "");
+    EXPECT_EQ(window_text(item(IDC_CERTIFICATE)), "<the one by default>");
     EXPECT_FALSE(checked(IDC_ENCRYPT_PROGRAM));
     EXPECT_FALSE(checked(IDC_PERMISSION_FIRST));
     EXPECT_EQ(SendMessageA(item(IDC_RESOURCES), LB_GETCOUNT, 0, 0), 7) << "entries are read before the revision";
@@ -328,7 +320,7 @@ TEST_F(View, CancelledOrRefusedFileChangesNothing) {
     session.permission_names = make_permission_names();
     window = create_session_window(nullptr, session);
     open_path(bad);
-    EXPECT_EQ(text_of(item(IDC_PROJECT_PATH)), "<no project open>");
+    EXPECT_EQ(window_text(item(IDC_PROJECT_PATH)), "<no project open>");
     EXPECT_FALSE(IsWindowEnabled(item(IDC_CONVERT)));
 }
 
@@ -407,7 +399,7 @@ TEST_F(View, ScriptPathFollowsTheFileActuallyRead) {
     write_file(chosen + ".lum", lum_bytes(fixture::minimal_project()));
     open_path(chosen);
     ASSERT_TRUE(messages.empty());
-    EXPECT_EQ(text_of(item(IDC_PROJECT_PATH)), chosen);
+    EXPECT_EQ(window_text(item(IDC_PROJECT_PATH)), chosen);
     command(IDC_CONVERT);
     EXPECT_EQ(read_file_or_empty(chosen), "keep me");
     EXPECT_EQ(read_file_or_empty(chosen + ".xml"), expected_script());
@@ -560,7 +552,7 @@ void CALLBACK cancel_open_dialog(HWND, UINT, UINT_PTR timer, DWORD) {
     if (!w) return;
     seen.found = true;
     GetWindowRect(w, &seen.rect);
-    seen.title = text_of(w);
+    seen.title = window_text(w);
     PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
     KillTimer(nullptr, timer);
 }
@@ -579,7 +571,7 @@ TEST_F(View, PlatformOpenDialogIsPlacedBesideTheWindow) {
     EXPECT_EQ(seen.title, "Open QUILL! project");
     EXPECT_EQ(seen.rect.left, main.left + 40);
     EXPECT_EQ(seen.rect.top, main.top);
-    EXPECT_EQ(text_of(item(IDC_PROJECT_PATH)), "<no project open>");
+    EXPECT_EQ(window_text(item(IDC_PROJECT_PATH)), "<no project open>");
     EXPECT_TRUE(messages.empty());
 }
 
@@ -612,7 +604,7 @@ TEST_F(View, ProjectNamedOutsideTheCodePageOpensShowsAndConverts) {
     ASSERT_TRUE(messages.empty()) << messages[0].text;
     EXPECT_EQ(session.project_path, path);
     EXPECT_EQ(session.project_file, path);
-    EXPECT_EQ(wide_text_of(item(IDC_PROJECT_PATH)), wide(path));
+    EXPECT_EQ(window_text_wide(item(IDC_PROJECT_PATH)), wide(path));
 
     // Another project, then the same one again through the platform's dialog.
     open(fixture::minimal_project(), "other.lum");
@@ -631,8 +623,8 @@ TEST_F(View, ProjectNamedOutsideTheCodePageOpensShowsAndConverts) {
     EXPECT_EQ(session.project_path, path);
 
     // The label shows the whole path as chosen, its tooltip too, and a click copies it.
-    EXPECT_EQ(wide_text_of(item(IDC_PROJECT_PATH)), wide(path));
-    EXPECT_EQ(test::tooltip_text_wide(item(IDC_PROJECT_PATH)), wide(path));
+    EXPECT_EQ(window_text_wide(item(IDC_PROJECT_PATH)), wide(path));
+    EXPECT_EQ(test::tooltip_text_wide(window_tooltip(window), item(IDC_PROJECT_PATH)), wide(path));
     put_on_clipboard(window, "marker");
     command(IDC_PROJECT_PATH, STN_CLICKED);
     EXPECT_EQ(clipboard_text(), wide(path));
@@ -670,9 +662,9 @@ struct Held {
     SIZE_T private_bytes = 0, working_set = 0;
 };
 
-Held held_now() {
+Held held_now(HWND tooltip) {
     Held h;
-    h.tools = SendMessageA(get_tooltip_window(nullptr), TTM_GETTOOLCOUNT, 0, 0);
+    h.tools = SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0);
     h.gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     h.user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
     GetProcessHandleCount(GetCurrentProcess(), &h.handles);
@@ -706,7 +698,7 @@ TEST_F(View, FiftyOpensHoldNoMoreThanTwo) {
     for (int i = 1; i <= 50; ++i) {
         open_path(paths[i % 2]);
         test::pump_messages();
-        if (i == 2) second = held_now();
+        if (i == 2) second = held_now(window_tooltip(window));
         // The one console canvas, in the shape of the project shown, its surface as large
         // as its client area.
         ASSERT_EQ(item(IDC_CONSOLE_PREVIEW), console) << "open " << i;
@@ -718,7 +710,7 @@ TEST_F(View, FiftyOpensHoldNoMoreThanTwo) {
         EXPECT_EQ(surface.bmWidth, client.right) << "open " << i;
         EXPECT_EQ(surface.bmHeight, client.bottom) << "open " << i;
     }
-    const Held fiftieth = held_now();
+    const Held fiftieth = held_now(window_tooltip(window));
     print_held("after the 2nd open", second);
     print_held("after the 50th open", fiftieth);
     ASSERT_TRUE(messages.empty());
@@ -732,46 +724,8 @@ TEST_F(View, FiftyOpensHoldNoMoreThanTwo) {
     EXPECT_LE(fiftieth.working_set, second.working_set + MB);
 }
 
-// Every file in a folder (and below it when deep) with its size and last write time.
-using Listing = std::map<std::wstring, std::pair<std::uintmax_t, std::filesystem::file_time_type>>;
-Listing list_files(const std::wstring& root, bool deep) {
-    Listing files;
-    namespace fs = std::filesystem;
-    const auto add = [&files](const fs::directory_entry& entry) {
-        std::error_code ignored;
-        if (entry.is_regular_file(ignored))
-            files[entry.path().wstring()] = {entry.file_size(ignored), entry.last_write_time(ignored)};
-    };
-    std::error_code e;
-    if (deep) {
-        for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, e), end;
-             !e && it != end; it.increment(e))
-            add(*it);
-    } else {
-        for (fs::directory_iterator it(root, e), end; !e && it != end; it.increment(e)) add(*it);
-    }
-    return files;
-}
-
-std::wstring known_folder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, csidl, nullptr, 0, path);
-    return path;
-}
-
 TEST_F(View, ASessionWritesNoFileButTheScript) {
-    // The temporary folder, the profile's local data (the settings file's home) and the
-    // program's own folder. (The profile's other folders are not walked: under Wine some
-    // of them are links to the whole home folder.)
-    wchar_t temp[MAX_PATH] = {};
-    GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH);
-    const struct {
-        std::wstring folder;
-        bool deep;
-    } watched[] = {{temp, true}, {known_folder(CSIDL_LOCAL_APPDATA), true}, {wide(program_folder_utf8()), false}};
-    std::vector<Listing> before;
-    for (const auto& w : watched) before.push_back(list_files(w.folder, w.deep));
-    Sleep(20);  // a file rewritten now gets a later time than the listing holds
+    const test::FileRecord before = test::record_files();
 
     // Everything the window draws and does: the built-in splash picture (the project's is
     // missing), both previews, clicks, a drop, a conversion.
@@ -788,18 +742,8 @@ TEST_F(View, ASessionWritesNoFileButTheScript) {
     test::pump_messages();
     command(IDC_CONVERT);
     ASSERT_EQ(messages.size(), 1u);
-    const std::wstring script = wide(folder + "\\session.xml");
-    const std::wstring project = wide(path);
-
-    for (std::size_t i = 0; i < std::size(watched); ++i) {
-        const Listing after = list_files(watched[i].folder, watched[i].deep);
-        for (const auto& [name, stamp] : after) {
-            if (name == script || name == project) continue;
-            const auto was = before[i].find(name);
-            EXPECT_TRUE(was != before[i].end() && was->second == stamp)
-                << "written during the session: " << wide_to_utf8(name);
-        }
-    }
+    for (const std::string& file : test::files_written_since(before, {folder + "\\session.xml", path}))
+        ADD_FAILURE() << "written during the session: " << file;
 }
 
 }  // namespace

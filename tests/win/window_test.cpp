@@ -7,17 +7,14 @@
 #include <vector>
 
 #include "project/value_lists.h"
+#include "tests/win/win_support.h"
 #include "ui/controls.h"
 #include "ui/window_win.h"
 
 namespace kerno {
 namespace {
 
-std::string window_text(HWND w) {
-    char buf[512] = {};
-    GetWindowTextA(w, buf, sizeof buf);
-    return buf;
-}
+using test::window_text;
 
 std::string class_of(HWND w) {
     char buf[64] = {};
@@ -51,18 +48,6 @@ bool under_wine() {
 }
 
 const std::vector<std::string> permission_names = make_permission_names();
-
-void pump(int ms) {
-    const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
-    MSG msg;
-    do {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        Sleep(1);
-    } while (GetTickCount() < end);
-}
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -281,7 +266,7 @@ TEST(MainWindowModal, EnterAndEscapeDoNotCloseTheWindowCloseDoes) {
     EXPECT_EQ(run_main_window(window), 0);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(commands_seen, (std::vector<int>{IDCANCEL, IDOK}));
-    pump(10);
+    test::pump_messages();
 }
 
 }  // namespace
