@@ -47,7 +47,7 @@ void open_project(HWND dialog, Session& session) {
     request.filter_pattern = "*.lum";
     request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
     request.offset_x = 40;
-    const std::optional<std::string> chosen = ask_open_file(request);
+    const std::optional<std::string> chosen = session.dialogs.open_file(request);
     if (chosen) open_project_file(dialog, session, *chosen);
 }
 
@@ -56,8 +56,8 @@ void open_project_file(HWND dialog, Session& session, const std::string& path) {
     // project, its path and the window as they were.
     const LoadResult loaded = load_project(path, session.project);
     if (!loaded.ok) {
-        show_message({dialog, "Illegal .lum file!\r\rNot a Kerno APK project...", std::string(PRODUCT_NAME),
-                      MB_ICONERROR | MB_OK});
+        session.dialogs.message({dialog, "Illegal .lum file!\r\rNot a Kerno APK project...",
+                                 std::string(PRODUCT_NAME), MB_ICONERROR | MB_OK});
         return;
     }
     session.project_path = path;

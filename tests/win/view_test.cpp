@@ -1,5 +1,5 @@
 // The working window in process: opening, showing, converting and the clipboard, with the
-// file dialog and message boxes answered through the dialog hooks.
+// file dialog and message boxes answered through the test session's own dialogs.
 #include <windows.h>
 #include <commdlg.h>
 #include <shlobj.h>
@@ -79,31 +79,35 @@ std::string read_utf8_path(const std::string& path) {
     return read_file(path, bytes, reason) ? bytes : std::string();
 }
 
-// The main window with the real handler; the tests answer the file dialog and record the
-// message boxes.
+// The main window with the real handler, on a session of the test's own whose dialogs the
+// test answers: the file dialog with `answer`, message boxes recorded in `messages`.
 class View : public ::testing::Test {
 protected:
     void SetUp() override {
-        session.permission_names = make_permission_names();
         folder = test::scratch_folder(std::string("view-") +
                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        set_open_file_hook([this](const OpenFileRequest& r) {
-            requests.push_back(r);
-            return answer;
-        });
-        set_message_hook([this](const MessageRequest& m) {
-            messages.push_back(m);
-            return IDOK;
-        });
-        window = create_session_window(nullptr, session);
+        start_session();
         ASSERT_NE(window, nullptr);
     }
     void TearDown() override {
         DestroyWindow(window);
-        set_open_file_hook(nullptr);
-        set_message_hook(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
+    }
+
+    // A new session, its dialogs answered by the test, in a new window.
+    void start_session() {
+        session = Session{};
+        session.permission_names = make_permission_names();
+        session.dialogs.open_file = [this](const OpenFileRequest& r) {
+            requests.push_back(r);
+            return answer;
+        };
+        session.dialogs.message = [this](const MessageRequest& m) {
+            messages.push_back(m);
+            return IDOK;
+        };
+        window = create_session_window(nullptr, session);
     }
 
     HWND item(int id) const { return GetDlgItem(window, id); }
@@ -316,9 +320,7 @@ TEST_F(View, CancelledOrRefusedFileChangesNothing) {
 
     // A refused file before any project leaves the creation state.
     DestroyWindow(window);
-    session = Session{};
-    session.permission_names = make_permission_names();
-    window = create_session_window(nullptr, session);
+    start_session();
     open_path(bad);
     EXPECT_EQ(window_text(item(IDC_PROJECT_PATH)), "<no project open>");
     EXPECT_FALSE(IsWindowEnabled(item(IDC_CONVERT)));
@@ -558,7 +560,7 @@ void CALLBACK cancel_open_dialog(HWND, UINT, UINT_PTR timer, DWORD) {
 }
 
 TEST_F(View, PlatformOpenDialogIsPlacedBesideTheWindow) {
-    set_open_file_hook(nullptr);
+    session.dialogs.open_file = platform_open_file;
     ShowWindow(window, SW_SHOW);
     seen = SeenDialog{};
     seen.owner = window;
@@ -609,7 +611,7 @@ TEST_F(View, ProjectNamedOutsideTheCodePageOpensShowsAndConverts) {
     // Another project, then the same one again through the platform's dialog.
     open(fixture::minimal_project(), "other.lum");
     ASSERT_EQ(session.project_path, folder + "\\other.lum");
-    set_open_file_hook(nullptr);
+    session.dialogs.open_file = platform_open_file;
     ShowWindow(window, SW_SHOW);
     seen = SeenDialog{};
     seen.owner = window;
