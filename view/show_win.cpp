@@ -60,6 +60,8 @@ void open_project_file(HWND dialog, Session& session, const std::string& path) {
                                  std::string(PRODUCT_NAME), MB_ICONERROR | MB_OK});
         return;
     }
+    // As kerno-lum does at load: what Convert writes never depends on what was shown.
+    apply_display_defaults(session.project);
     session.project_path = path;
     session.project_file = loaded.opened_path;
     show_project(dialog, session);
@@ -76,12 +78,11 @@ void open_dropped_files(HWND dialog, Session& session, HDROP drop) {
     if (!path.empty()) open_project_file(dialog, session, wide_to_utf8(path));
 }
 
-void show_project(HWND dialog, Session& session) {
-    Project& p = session.project;
+void show_project(HWND dialog, const Session& session) {
+    const Project& p = session.project;
     // The window's own tooltip control, made with it.
     const HWND tooltip = window_tooltip(dialog);
     EnableWindow(GetDlgItem(dialog, IDC_CONVERT), TRUE);
-    apply_display_defaults(p);
 
     // The path is no project text: UTF-8, shown whole through the wide calls.
     SetDlgItemTextW(dialog, IDC_PROJECT_PATH, utf8_to_wide(session.project_path).c_str());

@@ -15,54 +15,10 @@
 namespace kerno {
 namespace {
 
-struct CliRun {
-    DWORD status = 999;
-    std::string out;
-};
-
-// Starts kerno-lum.exe with the arguments (wide) and its standard output and error on
-// output; gives the process (nullptr when it did not start).
-HANDLE start_cli(const std::wstring& arguments, HANDLE output, DWORD flags) {
-    STARTUPINFOW start{};
-    start.cb = sizeof start;
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdOutput = output;
-    start.hStdError = output;
-    start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::wstring line = L"\"" + test::cli_exe() + L"\" " + arguments;
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &start, &process))
-        return nullptr;
-    CloseHandle(process.hThread);
-    return process.hProcess;
-}
-
-DWORD wait_for(HANDLE process) {
-    DWORD status = 999;
-    WaitForSingleObject(process, 30000);
-    GetExitCodeProcess(process, &status);
-    CloseHandle(process);
-    return status;
-}
-
-// Runs kerno-lum.exe with the arguments; its standard output goes to a pipe.
-CliRun run_cli(const std::wstring& arguments) {
-    CliRun run;
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE read = nullptr, write = nullptr;
-    if (!CreatePipe(&read, &write, &inherit, 0)) return run;
-    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    HANDLE process = start_cli(arguments, write, CREATE_NO_WINDOW);
-    CloseHandle(write);
-    if (process) {
-        char buffer[4096];
-        DWORD n = 0;
-        while (ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n) run.out.append(buffer, n);
-        run.status = wait_for(process);
-    }
-    CloseHandle(read);
-    return run;
-}
+using test::CliRun;
+using test::run_cli;
+using test::start_cli;
+using test::wait_for;
 
 // "Проекты 游戏" and "игра 游戏": Cyrillic and CJK, in no ANSI code page together.
 const std::string FOREIGN_FOLDER = "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82\xD1\x8B \xE6\xB8\xB8\xE6\x88\x8F";

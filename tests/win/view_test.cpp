@@ -13,6 +13,7 @@
 #include <set>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/build_script.h"
@@ -392,6 +393,36 @@ TEST_F(View, ConvertWritesTheScriptAndSaysSo) {
     // The same again overwrites it with the same bytes.
     command(IDC_CONVERT);
     EXPECT_EQ(read_file_or_empty(script_path), script);
+}
+
+TEST_F(View, ConvertWritesWhatKernoLumWritesWhateverWasShown) {
+    // Not advanced, with look-and-feel values the display defaults replace: the splash off
+    // and a splash picture. With the defaults applied at load, as kerno-lum applies them,
+    // the splash is on and its picture is copied; showing the project changes nothing.
+    session.apk_folder = "C:\\Kerno APK\\apk";
+    Project p = fixture::minimal_project();
+    set_int(p, Field::advanced, 0);
+    set_int(p, Field::splash_display, 0);
+    set_text(p, Field::splash_image, "lum-quill/data/splash.png");
+    set_int(p, Field::console_font_size, 4);
+    const std::string project = open(p, "look.lum");
+    ASSERT_TRUE(messages.empty());
+    EXPECT_EQ(get_int(session.project, Field::splash_display), 1) << "defaults not applied at load";
+    const Project loaded = session.project;
+    show_project(window, std::as_const(session));  // takes the session read-only
+    EXPECT_EQ(session.project.main.bytes, loaded.main.bytes);
+    command(IDC_CONVERT);
+    const std::string script = read_file_or_empty(folder + "\\look.xml");
+    EXPECT_NE(script.find("splash.png"), std::string::npos) << "the display defaults did not reach the script";
+
+    std::string program_folder = program_folder_utf8();
+    program_folder.pop_back();  // a backslash before the closing quote would escape it
+    const std::string cli_script = folder + "\\cli.xml";
+    const test::CliRun cli = test::run_cli(wide("convert \"" + project + "\" --apk-folder \"" + session.apk_folder +
+                                                "\" --program-folder \"" + program_folder + "\" --output \"" +
+                                                cli_script + "\""));
+    ASSERT_EQ(cli.status, 0u) << cli.out;
+    EXPECT_EQ(read_file_or_empty(cli_script), script);
 }
 
 TEST_F(View, ScriptPathFollowsTheFileActuallyRead) {

@@ -1,5 +1,5 @@
-// Window texts, build-tree paths, the message pump, tooltip texts, scratch folders and the
-// record of written files, shared by the Windows tests.
+// Window texts, build-tree paths, kerno-lum.exe runs, the message pump, tooltip texts,
+// scratch folders and the record of written files, shared by the Windows tests.
 #include "tests/win/win_support.h"
 
 #include <commctrl.h>
@@ -32,6 +32,47 @@ std::string windows_path(std::string path) {
 }
 
 std::wstring cli_exe() { return utf8_to_wide(windows_path(KERNO_LUM_EXE)); }
+
+HANDLE start_cli(const std::wstring& arguments, HANDLE output, DWORD flags) {
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdOutput = output;
+    start.hStdError = output;
+    start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::wstring line = L"\"" + cli_exe() + L"\" " + arguments;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &start, &process))
+        return nullptr;
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+DWORD wait_for(HANDLE process) {
+    DWORD status = 999;
+    WaitForSingleObject(process, 30000);
+    GetExitCodeProcess(process, &status);
+    CloseHandle(process);
+    return status;
+}
+
+CliRun run_cli(const std::wstring& arguments) {
+    CliRun run;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    if (!CreatePipe(&read, &write, &inherit, 0)) return run;
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    HANDLE process = start_cli(arguments, write, CREATE_NO_WINDOW);
+    CloseHandle(write);
+    if (process) {
+        char buffer[4096];
+        DWORD n = 0;
+        while (ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n) run.out.append(buffer, n);
+        run.status = wait_for(process);
+    }
+    CloseHandle(read);
+    return run;
+}
 
 bool pump_messages_until(const std::function<bool()>& done, DWORD limit_ms) {
     const DWORD start = GetTickCount();

@@ -1,7 +1,7 @@
 // Helpers shared by the Windows tests: window texts, build-tree paths as Wine names them,
-// the one message pump (until a condition, within a time limit), tooltip texts read
-// without creating anything, scratch folders, and a record of the files in the folders
-// where a stray write would land.
+// runs of kerno-lum.exe, the one message pump (until a condition, within a time limit),
+// tooltip texts read without creating anything, scratch folders, and a record of the files
+// in the folders where a stray write would land.
 #pragma once
 
 #include <windows.h>
@@ -24,6 +24,20 @@ std::wstring window_text_wide(HWND window);
 std::string windows_path(std::string path);
 // The build tree's kerno-lum.exe.
 std::wstring cli_exe();
+
+// What a run of kerno-lum.exe gave: its exit status (999 when it did not start or end)
+// and its standard output and error together.
+struct CliRun {
+    DWORD status = 999;
+    std::string out;
+};
+// Starts kerno-lum.exe with the arguments (wide), its standard output and error on output,
+// with the process creation flags; gives the process (nullptr when it did not start).
+HANDLE start_cli(const std::wstring& arguments, HANDLE output, DWORD flags);
+// Waits for the process to end (at most 30 s) and closes it; gives its exit status.
+DWORD wait_for(HANDLE process);
+// Runs kerno-lum.exe with the arguments, its output read through a pipe.
+CliRun run_cli(const std::wstring& arguments);
 
 // Dispatches this thread's messages until done() holds, checked after every batch, or
 // until limit_ms have passed; waits for messages in between instead of sleeping (as Wine's
