@@ -17,7 +17,7 @@
 // The command line is ignored.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace kerno;
-    gdiplus_start();
+    const GdiplusScope gdiplus;  // up until the window and its pictures are gone
     Session session;
     session.apk_folder = read_apk_folder();
     if (permission_table.size() != PERMISSION_COUNT) {

@@ -7,8 +7,20 @@
 
 namespace kerno {
 
-// Starts GDI+ once for the life of the process.
-void gdiplus_start();
+// GDI+ for the life of this object: started when it is made, shut down when it goes. The
+// program holds one from before its window is made to its end; every GDI+ object must be
+// gone before it goes.
+class GdiplusScope {
+public:
+    GdiplusScope();
+    ~GdiplusScope();
+    GdiplusScope(const GdiplusScope&) = delete;
+    GdiplusScope& operator=(const GdiplusScope&) = delete;
+
+private:
+    ULONG_PTR token_ = 0;
+    bool started_ = false;
+};
 
 // Each draws on the dialog's canvas and gives it its text in tooltip, the dialog's tooltip
 // control (none when nullptr).

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: render_previews OUTPUT_FOLDER PROJECT.lum...\n");
         return 2;
     }
-    gdiplus_start();
+    const GdiplusScope gdiplus;
     HWND window = CreateWindowExA(0, "STATIC", "previews", WS_POPUP, 0, 0, 640, 400, nullptr, nullptr,
                                   GetModuleHandleA(nullptr), nullptr);
     add_canvas(window, IDC_SPLASH_PREVIEW, 206, 94, 112, 176);

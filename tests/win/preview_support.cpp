@@ -1,10 +1,13 @@
 // Test window, pixel reading and test pictures for the preview and canvas tests.
 #include "tests/win/preview_support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "preview/previews_win.h"
@@ -14,8 +17,20 @@
 
 namespace kerno::test {
 
+namespace {
+
+// GDI+ for the whole test program, as the desktop program holds it for its whole run.
+class GdiplusForTheTests : public ::testing::Environment {
+    void SetUp() override { gdiplus.emplace(); }
+    void TearDown() override { gdiplus.reset(); }
+    std::optional<GdiplusScope> gdiplus;
+};
+[[maybe_unused]] const ::testing::Environment* const gdiplus_environment =
+    ::testing::AddGlobalTestEnvironment(new GdiplusForTheTests);
+
+}  // namespace
+
 PreviewWindow::PreviewWindow() {
-    gdiplus_start();  // as start-up does before the window exists; later calls do nothing
     static bool registered = false;
     if (!registered) {
         WNDCLASSA wc{};
