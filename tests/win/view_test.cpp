@@ -387,7 +387,14 @@ TEST_F(View, ConvertWritesTheScriptAndSaysSo) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "plexapk XML correctly produced:\r\r" + script_path);
     EXPECT_EQ(messages[0].caption, "kerno-apk-proj-reader");
-    EXPECT_EQ(messages[0].style, 8256u);
+    // The success box, bit group by bit group (8256 = 0x2040): an OK button alone
+    // (MB_OK, 0x0), the information icon (MB_ICONINFORMATION, 0x40), modal to the whole
+    // task (MB_TASKMODAL, 0x2000), and no other bit (default button, options).
+    const UINT style = messages[0].style;
+    EXPECT_EQ(style & MB_TYPEMASK, 0x0u) << std::hex << style;
+    EXPECT_EQ(style & MB_ICONMASK, 0x40u) << std::hex << style;
+    EXPECT_EQ(style & MB_MODEMASK, 0x2000u) << std::hex << style;
+    EXPECT_EQ(style & ~static_cast<UINT>(MB_TYPEMASK | MB_ICONMASK | MB_MODEMASK), 0u) << std::hex << style;
     EXPECT_EQ(messages[0].owner, window);
 
     // The same again overwrites it with the same bytes.

@@ -131,14 +131,22 @@ TEST_F(MainWindow, ControlsMatchTheTableInCreationOrder) {
     }
 }
 
+// The height in pixels of an 8-point font (negative: the character height, without the
+// internal leading) at the screen resolutions of Windows' scaling steps: 8 points are 8/72
+// of an inch, rounded to the nearest pixel (96 dots per inch: 10.67, so 11).
+constexpr struct {
+    int dpi;
+    LONG height;
+} EIGHT_POINTS[] = {{96, -11}, {120, -13}, {144, -16}, {168, -19}, {192, -21}};
+
 TEST_F(MainWindow, DefaultFontEverywhereBoldOnSix) {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    const LONG height = -MulDiv(8, dpi, 72);
-    if (dpi == 96) {
-        EXPECT_EQ(height, -11);
-    }
+    LONG height = 0;
+    for (const auto& row : EIGHT_POINTS)
+        if (row.dpi == dpi) height = row.height;
+    ASSERT_NE(height, 0) << "no known 8-point height at " << dpi << " dots per inch";
 
     std::vector<int> bold;
     for (const ControlSpec& spec : main_window_controls(permission_names)) {
