@@ -46,25 +46,14 @@ TEST(KernoLumExe, ConvertsAProjectNamedOutsideTheCodePage) {
     EXPECT_NE(show.out.find("app_name: Space Trader"), std::string::npos) << show.out;
 
     // On a console the same path shows as it is, whatever the console's code page.
-    FreeConsole();
-    ASSERT_TRUE(AllocConsole()) << GetLastError();
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                 OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(console, INVALID_HANDLE_VALUE);
-    DWORD cleared = 0;
-    FillConsoleOutputCharacterW(console, L' ', 80 * 4, {0, 0}, &cleared);
-    SetConsoleCursorPosition(console, {0, 0});
-    HANDLE process = start_cli(L"convert \"" + utf8_to_wide(project) + L"\"", console, 0);
-    ASSERT_NE(process, nullptr);
-    EXPECT_EQ(wait_for(process), 0u);
-    const std::wstring expected = utf8_to_wide(script);
-    std::wstring shown(expected.size(), L'\0');
-    DWORD read = 0;
-    ReadConsoleOutputCharacterW(console, shown.data(), static_cast<DWORD>(shown.size()), {0, 0}, &read);
-    EXPECT_EQ(wide_to_utf8(shown), script);
-    CloseHandle(console);
-    FreeConsole();
+    {
+        const test::TestConsole console;
+        ASSERT_NE(console.output, INVALID_HANDLE_VALUE) << GetLastError();
+        HANDLE process = start_cli(L"convert \"" + utf8_to_wide(project) + L"\"", console.output, 0);
+        ASSERT_NE(process, nullptr);
+        EXPECT_EQ(wait_for(process), 0u);
+        EXPECT_EQ(wide_to_utf8(console.read(0, 0, utf8_to_wide(script).size())), script);
+    }
 
     std::error_code ignored;
     std::filesystem::remove_all(std::filesystem::path(utf8_to_wide(folder)).parent_path(), ignored);

@@ -74,6 +74,34 @@ CliRun run_cli(const std::wstring& arguments) {
     return run;
 }
 
+TestConsole::TestConsole() {
+    FreeConsole();
+    if (!AllocConsole()) return;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                         OPEN_EXISTING, 0, nullptr);
+    if (output == INVALID_HANDLE_VALUE) return;
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(output, &info);
+    DWORD cleared = 0;
+    FillConsoleOutputCharacterW(output, L' ', static_cast<DWORD>(info.dwSize.X) * info.dwSize.Y, {0, 0}, &cleared);
+    SetConsoleCursorPosition(output, {0, 0});
+}
+
+TestConsole::~TestConsole() {
+    if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+    FreeConsole();
+}
+
+std::wstring TestConsole::read(int x, int y, std::size_t count) const {
+    std::wstring text(count, L'\0');
+    DWORD got = 0;
+    ReadConsoleOutputCharacterW(output, text.data(), static_cast<DWORD>(count),
+                                {static_cast<SHORT>(x), static_cast<SHORT>(y)}, &got);
+    text.resize(got);
+    return text;
+}
+
 bool pump_messages_until(const std::function<bool()>& done, DWORD limit_ms) {
     const DWORD start = GetTickCount();
     for (;;) {

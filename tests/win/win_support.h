@@ -39,6 +39,18 @@ DWORD wait_for(HANDLE process);
 // Runs kerno-lum.exe with the arguments, its output read through a pipe.
 CliRun run_cli(const std::wstring& arguments);
 
+// A console of this process's own for one test (any earlier one is left), and its screen
+// buffer, inheritable, cleared, the cursor at the top left; freed with the object.
+struct TestConsole {
+    HANDLE output = INVALID_HANDLE_VALUE;
+    TestConsole();
+    ~TestConsole();
+    TestConsole(const TestConsole&) = delete;
+    TestConsole& operator=(const TestConsole&) = delete;
+    // The characters of the screen buffer from (x, y) on, count of them (rows run on).
+    std::wstring read(int x, int y, std::size_t count) const;
+};
+
 // Dispatches this thread's messages until done() holds, checked after every batch, or
 // until limit_ms have passed; waits for messages in between instead of sleeping (as Wine's
 // own tests do). Returns whether done() held.
