@@ -16,6 +16,9 @@
 
 namespace kerno::test {
 
+// True in a process that runs under Wine (its ntdll exports wine_get_version).
+bool under_wine();
+
 // The window's whole text, in the ANSI code page or in UTF-16.
 std::string window_text(HWND window);
 std::wstring window_text_wide(HWND window);

@@ -14,6 +14,7 @@
 namespace kerno {
 namespace {
 
+using test::under_wine;
 using test::window_text;
 
 std::string class_of(HWND w) {
@@ -39,12 +40,6 @@ LOGFONTA font_of(HWND control) {
     HFONT f = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
     if (f) GetObjectA(f, sizeof lf, &lf);
     return lf;
-}
-
-// True in a process that runs under Wine (its ntdll exports wine_get_version).
-bool under_wine() {
-    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
 const std::vector<std::string> permission_names = make_permission_names();
