@@ -80,6 +80,20 @@ std::string read_utf8_path(const std::string& path) {
     return read_file(path, bytes, reason) ? bytes : std::string();
 }
 
+// The drop the shell hands over: a DROPFILES header and a double-NUL-ended list of wide paths.
+HDROP make_drop(const std::vector<std::string>& paths) {
+    std::wstring list;
+    for (const std::string& p : paths) list += wide(p) + L'\0';
+    list += L'\0';
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    memcpy(reinterpret_cast<BYTE*>(drop) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
 // The main window with the real handler, on a session of the test's own whose dialogs the
 // test answers: the file dialog with `answer`, message boxes recorded in `messages`.
 class View : public ::testing::Test {
@@ -127,6 +141,15 @@ protected:
         answer = path;
         command(IDC_OPEN_PROJECT, BN_CLICKED);
         return path;
+    }
+    // Drops the files on the window as the shell does (a posted WM_DROPFILES) and pumps
+    // until the window has taken the drop.
+    void drop(const std::vector<std::string>& paths) {
+        PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop(paths)), 0);
+        MSG queued;
+        EXPECT_TRUE(test::pump_messages_until(
+            [&] { return !PeekMessageA(&queued, window, WM_DROPFILES, WM_DROPFILES, PM_NOREMOVE); }))
+            << "the drop was never taken";
     }
     bool checked(int id) const { return SendMessageA(item(id), BM_GETCHECK, 0, 0) != BST_UNCHECKED; }
     std::vector<std::string> window_texts() const {
@@ -327,20 +350,6 @@ TEST_F(View, CancelledOrRefusedFileChangesNothing) {
     EXPECT_FALSE(IsWindowEnabled(item(IDC_CONVERT)));
 }
 
-// The drop the shell hands over: a DROPFILES header and a double-NUL-ended list of wide paths.
-HDROP make_drop(const std::vector<std::string>& paths) {
-    std::wstring list;
-    for (const std::string& p : paths) list += wide(p) + L'\0';
-    list += L'\0';
-    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
-    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = TRUE;
-    memcpy(reinterpret_cast<BYTE*>(drop) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
-    GlobalUnlock(memory);
-    return static_cast<HDROP>(memory);
-}
-
 TEST_F(View, DroppedFileOpensAsTheDialogWouldAndSeveralOpenTheFirst) {
     EXPECT_TRUE(GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
     const std::string full = open(fixture::full_project(), "full.lum");
@@ -348,8 +357,7 @@ TEST_F(View, DroppedFileOpensAsTheDialogWouldAndSeveralOpenTheFirst) {
     const std::string minimal = open(fixture::minimal_project(), "minimal.lum");
     const std::size_t asked = requests.size();
 
-    PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({full, minimal})), 0);
-    test::pump_messages();
+    drop({full, minimal});
     EXPECT_EQ(requests.size(), asked);  // no file dialog
     EXPECT_EQ(session.project_path, full);
     EXPECT_EQ(session.project_file, full);
@@ -359,8 +367,7 @@ TEST_F(View, DroppedFileOpensAsTheDialogWouldAndSeveralOpenTheFirst) {
     // A refused file: the dialog's one message, and nothing changes.
     const std::string bad = folder + "\\bad.lum";
     write_file(bad, "KLUM");
-    PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({bad})), 0);
-    test::pump_messages();
+    drop({bad});
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Illegal .lum file!\r\rNot a Kerno APK project...");
     EXPECT_EQ(messages[0].style, static_cast<UINT>(MB_ICONERROR | MB_OK));
@@ -368,8 +375,7 @@ TEST_F(View, DroppedFileOpensAsTheDialogWouldAndSeveralOpenTheFirst) {
     EXPECT_EQ(window_texts(), shown_by_dialog);
 
     // A name without the extension reads the .lum file beside it, as a typed name would.
-    PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({folder + "\\minimal"})), 0);
-    test::pump_messages();
+    drop({folder + "\\minimal"});
     EXPECT_EQ(session.project_path, folder + "\\minimal");
     EXPECT_EQ(session.project_file, minimal);
     EXPECT_EQ(messages.size(), 1u);
@@ -639,8 +645,7 @@ TEST_F(View, ProjectNamedOutsideTheCodePageOpensShowsAndConverts) {
     write_utf8_path(path, lum_bytes(fixture::full_project()));
 
     // Dropped on the window.
-    PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({path})), 0);
-    test::pump_messages();
+    drop({path});
     ASSERT_TRUE(messages.empty()) << messages[0].text;
     EXPECT_EQ(session.project_path, path);
     EXPECT_EQ(session.project_file, path);
@@ -778,8 +783,7 @@ TEST_F(View, ASessionWritesNoFileButTheScript) {
     test::pump_messages();
     command(IDC_APP_NAME, STN_CLICKED);
     command(IDC_RESOURCES, LBN_SELCHANGE);
-    PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({path})), 0);
-    test::pump_messages();
+    drop({path});
     command(IDC_CONVERT);
     ASSERT_EQ(messages.size(), 1u);
     for (const std::string& file : test::files_written_since(before, {folder + "\\session.xml", path}))
