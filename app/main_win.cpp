@@ -17,12 +17,12 @@
 // The command line is ignored.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace kerno;
-    gdiplus_start();
+    const GdiplusScope gdiplus;  // up until the window and its pictures are gone
     Session session;
     session.apk_folder = read_apk_folder();
     if (permission_table.size() != PERMISSION_COUNT) {
-        show_message({nullptr, "Fatal error in number of permissions!", program_name() + " " + std::string(APP_VERSION),
-                      MB_ICONERROR | MB_OK});
+        session.dialogs.message({nullptr, "Fatal error in number of permissions!",
+                                 program_name() + " " + std::string(APP_VERSION), MB_ICONERROR | MB_OK});
         return 0;
     }
     session.permission_names = make_permission_names();

@@ -4,13 +4,12 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/kerno_lum.h"
+#include "project/console_win.h"
 #include "project/file_io.h"
 #include "project/program_win.h"
 #include "project/settings_win.h"
@@ -19,49 +18,11 @@
 
 namespace {
 
-// The bytes at the end of utf8 that begin a character the text does not finish.
-std::size_t unfinished_tail(std::string_view utf8) {
-    for (std::size_t i = 1; i <= std::min<std::size_t>(3, utf8.size()); ++i) {
-        const auto b = static_cast<unsigned char>(utf8[utf8.size() - i]);
-        if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-        return length > i ? i : 0;
-    }
-    return 0;
-}
-
-// Where a standard stream's sink drains: to a console as UTF-16 (WriteConsoleW shows every
-// character whatever the console's code page), to a pipe or a file as the UTF-8 bytes, in
-// binary mode so that the script's CR LF does not become CR CR LF. Every write is checked.
-kerno::Sink::Drain std_drain(FILE* stream, DWORD which) {
+bool is_console(DWORD which) {
     HANDLE handle = GetStdHandle(which);
     DWORD mode = 0;
-    if (!handle || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
-        _setmode(_fileno(stream), _O_BINARY);
-        return kerno::stream_drain(stream);
-    }
-    // A piece of output may end inside a character; its first bytes wait for the next piece.
-    auto held = std::make_shared<std::string>();
-    return [handle, held](std::string_view bytes, std::string& reason) {
-        held->append(bytes);
-        const std::size_t tail = unfinished_tail(*held);
-        const std::wstring wide = kerno::utf8_to_wide(std::string_view(*held).substr(0, held->size() - tail));
-        held->erase(0, held->size() - tail);
-        std::size_t done = 0;
-        while (done < wide.size()) {
-            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 8192));
-            DWORD put = 0;
-            if (!WriteConsoleW(handle, wide.data() + done, chunk, &put, nullptr) || put == 0) {
-                reason = "the console refused the text (error " + std::to_string(GetLastError()) + ")";
-                return false;
-            }
-            done += put;
-        }
-        return true;
-    };
+    return handle && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
 }
-
-}  // namespace
 
 // A console that shows colour: virtual-terminal processing switched on where the console
 // has it (Windows 10 and later); false for a pipe, a file or an older console.
@@ -73,11 +34,18 @@ bool colour_console(DWORD which) {
            SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
-bool is_console(DWORD which) {
-    HANDLE handle = GetStdHandle(which);
-    DWORD mode = 0;
-    return handle && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+// Where a standard stream's sink drains: to a console as UTF-16 (WriteConsoleW shows every
+// character whatever the console's code page), to a pipe or a file as the UTF-8 bytes, in
+// binary mode so that the script's CR LF does not become CR CR LF. Every write is checked.
+kerno::Sink::Drain std_drain(FILE* stream, DWORD which) {
+    if (!is_console(which)) {
+        _setmode(_fileno(stream), _O_BINARY);
+        return kerno::stream_drain(stream);
+    }
+    return kerno::console_drain(GetStdHandle(which));
 }
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     kerno::remove_temp_file_on_interrupt();

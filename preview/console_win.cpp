@@ -12,7 +12,7 @@
 
 namespace kerno {
 
-void draw_console_preview(HWND dialog, const Project& p) {
+void draw_console_preview(HWND dialog, HWND tooltip, const Project& p) {
     const ConsoleShape shape = console_shape(get_int(p, Field::screen_orientation));
     // The same control each time, in the orientation's shape: made anew, it would leave a
     // tool behind in the tooltip control on every show.
@@ -24,7 +24,7 @@ void draw_console_preview(HWND dialog, const Project& p) {
     CanvasMeasurer measurer(c);
     draw_list(c, console_ops(p, measurer, {surface.cx, surface.cy}), nullptr);
     redraw(c);
-    set_control_tooltip(control, console_summary(p));
+    set_control_tooltip(tooltip, control, console_summary(p));
 }
 
 }  // namespace kerno

@@ -12,7 +12,7 @@
 
 namespace kerno {
 
-void show_icon(HWND dialog, const Project& p) {
+void show_icon(HWND dialog, HWND tooltip, const Project& p) {
     Canvas* canvas = attach(dialog, IDC_ICON_PREVIEW, true);
     if (!canvas) return;
     Canvas& c = *canvas;
@@ -27,7 +27,7 @@ void show_icon(HWND dialog, const Project& p) {
         draw_image(c, image, 0, 0, 71, 71);
         Gdiplus::DllExports::GdipDisposeImage(image);
         // Only a drawn icon file changes the tooltip; otherwise it keeps the earlier text.
-        set_control_tooltip(GetDlgItem(dialog, IDC_ICON_PREVIEW), icon);
+        set_control_tooltip(tooltip, GetDlgItem(dialog, IDC_ICON_PREVIEW), icon);
     }
     redraw(c);
 }

@@ -14,14 +14,13 @@ namespace kerno {
 
 using namespace Gdiplus::DllExports;
 
-void gdiplus_start() {
-    // Started once; the token is not kept because GDI+ stays up for the whole process.
-    static bool started = false;
-    if (started) return;
-    started = true;
+GdiplusScope::GdiplusScope() {
     Gdiplus::GdiplusStartupInput input;  // version 1, no callback, background thread, codecs
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    started_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok;
+}
+
+GdiplusScope::~GdiplusScope() {
+    if (started_) Gdiplus::GdiplusShutdown(token_);
 }
 
 GpGraphics* canvas_graphics(Canvas& canvas) {

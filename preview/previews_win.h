@@ -7,15 +7,29 @@
 
 namespace kerno {
 
-// Starts GDI+ once for the life of the process.
-void gdiplus_start();
+// GDI+ for the life of this object: started when it is made, shut down when it goes. The
+// program holds one from before its window is made to its end; every GDI+ object must be
+// gone before it goes.
+class GdiplusScope {
+public:
+    GdiplusScope();
+    ~GdiplusScope();
+    GdiplusScope(const GdiplusScope&) = delete;
+    GdiplusScope& operator=(const GdiplusScope&) = delete;
 
-// Draws the app icon (or the built-in icon) on IDC_ICON_PREVIEW; sets its tooltip when
-// the icon file was drawn.
-void show_icon(HWND dialog, const Project& p);
-// Draws IDC_SPLASH_PREVIEW and sets its summary tooltip.
-void draw_splash_preview(HWND dialog, const Project& p);
-// Shapes and draws IDC_CONSOLE_PREVIEW and sets its summary tooltip.
-void draw_console_preview(HWND dialog, const Project& p);
+private:
+    ULONG_PTR token_ = 0;
+    bool started_ = false;
+};
+
+// Each draws on the dialog's canvas and gives it its text in tooltip, the dialog's tooltip
+// control (none when nullptr).
+// The app icon (or the built-in icon) on IDC_ICON_PREVIEW; its tooltip is set only when the
+// icon file was drawn.
+void show_icon(HWND dialog, HWND tooltip, const Project& p);
+// IDC_SPLASH_PREVIEW, with its summary tooltip.
+void draw_splash_preview(HWND dialog, HWND tooltip, const Project& p);
+// IDC_CONSOLE_PREVIEW, shaped for the orientation, with its summary tooltip.
+void draw_console_preview(HWND dialog, HWND tooltip, const Project& p);
 
 }  // namespace kerno

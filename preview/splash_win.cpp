@@ -34,7 +34,7 @@ PictureSize picture_size(GpImage* image) {
 
 }  // namespace
 
-void draw_splash_preview(HWND dialog, const Project& p) {
+void draw_splash_preview(HWND dialog, HWND tooltip, const Project& p) {
     Canvas* canvas = attach(dialog, IDC_SPLASH_PREVIEW, false);
     if (!canvas) return;
     Canvas& c = *canvas;
@@ -43,7 +43,7 @@ void draw_splash_preview(HWND dialog, const Project& p) {
     draw_list(c, splash_ops(p, measurer, picture_size(picture)), picture);
     if (picture) Gdiplus::DllExports::GdipDisposeImage(picture);
     redraw(c);
-    set_control_tooltip(GetDlgItem(dialog, IDC_SPLASH_PREVIEW), splash_summary(p));
+    set_control_tooltip(tooltip, GetDlgItem(dialog, IDC_SPLASH_PREVIEW), splash_summary(p));
 }
 
 }  // namespace kerno

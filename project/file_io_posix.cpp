@@ -67,12 +67,13 @@ bool follow_links(std::string path, std::string& final_path, std::string& reason
     return false;
 }
 
-// The temporary files of the outputs being written, for the signal handler. A handler
-// gets no state passed, so this table is process-wide. Several outputs may be open at once
-// (kerno-lum --jobs), one slot each, and a signal may arrive on any thread: a slot's path
-// is written before the slot is marked live and read only while it is live, all through
-// lock-free atomics (safe in a handler). A slot changes only while the handled signals are
-// blocked in its thread. Beyond LIVE_TEMP_SLOTS outputs at once, the rest go untracked.
+// Process-wide on purpose: a signal handler gets no context to find a table through.
+// The temporary files of the outputs being written, for the signal handler. Several
+// outputs may be open at once (kerno-lum --jobs), one slot each, and a signal may arrive on
+// any thread: a slot's path is written before the slot is marked live and read only while
+// it is live, all through lock-free atomics (safe in a handler). A slot changes only while
+// the handled signals are blocked in its thread. Beyond LIVE_TEMP_SLOTS outputs at once,
+// the rest go untracked.
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::size_t LIVE_TEMP_SLOTS = 64;
 enum : int { SLOT_FREE, SLOT_CLAIMED, SLOT_LIVE };

@@ -53,10 +53,11 @@ std::wstring final_path(HANDLE h) {
     return path;
 }
 
+// Process-wide on purpose: a console control handler gets no context to find a list through.
 // The temporary files of the outputs being written (several at once with kerno-lum
-// --jobs), for the console control handler, which runs on a thread of its own and gets no
-// state passed: so this one list is process-wide, guarded by a lock that the handler
-// takes and keeps until the process ends, so no rename follows its removal of the files.
+// --jobs), for the console control handler, which runs on a thread of its own: one list,
+// guarded by a lock that the handler takes and keeps until the process ends, so no rename
+// follows its removal of the files.
 SRWLOCK live_lock = SRWLOCK_INIT;
 std::vector<std::wstring> live_temps;
 

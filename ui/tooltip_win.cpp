@@ -1,4 +1,5 @@
-// The program's one balloon tooltip control and the routine that gives a control its text.
+// Balloon tooltip controls, each made with the window that owns it, and the routine that
+// gives a control its text.
 #include "ui/tooltip_win.h"
 
 #include <commctrl.h>
@@ -7,8 +8,6 @@
 
 namespace kerno {
 namespace {
-
-HWND tooltip_window = nullptr;
 
 // TTS_ALWAYSTIP | TTS_BALLOON: balloon tips that also show while the window is inactive.
 constexpr DWORD TOOLTIP_STYLE = 0x41;
@@ -27,9 +26,8 @@ TOOLINFOW tool_of(HWND control) {
     return ti;
 }
 
-// Gives control the text (UTF-16; "|" starts a new line) as its one tool.
-bool set_tool_text(HWND control, std::wstring lines) {
-    const HWND tip = get_tooltip_window(GetParent(control));
+// Gives control the text (UTF-16; "|" starts a new line) as its one tool in tip.
+bool set_tool_text(HWND tip, HWND control, std::wstring lines) {
     if (!tip) return false;
     for (wchar_t& c : lines)
         if (c == L'|') c = L'\r';
@@ -45,24 +43,23 @@ bool set_tool_text(HWND control, std::wstring lines) {
 
 }  // namespace
 
-HWND get_tooltip_window(HWND owner) {
-    // A tooltip control dies with its owner; a handle left from a closed window does not count.
-    if (tooltip_window && IsWindow(tooltip_window)) return tooltip_window;
-    if (!owner) owner = GetActiveWindow();
+HWND create_tooltip(HWND owner) {
     if (!owner) return nullptr;
     // The class comes from the common controls library, which registers it on initialisation.
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
-    tooltip_window = CreateWindowExA(0, TOOLTIPS_CLASSA, "", TOOLTIP_STYLE, 0, 0, 0, 0, owner, nullptr,
+    const HWND tip = CreateWindowExA(0, TOOLTIPS_CLASSA, "", TOOLTIP_STYLE, 0, 0, 0, 0, owner, nullptr,
                                      GetModuleHandleA(nullptr), nullptr);
-    if (tooltip_window) SendMessageA(tooltip_window, TTM_SETMAXTIPWIDTH, 0, TOOLTIP_MAX_WIDTH);
-    return tooltip_window;
+    if (tip) SendMessageA(tip, TTM_SETMAXTIPWIDTH, 0, TOOLTIP_MAX_WIDTH);
+    return tip;
 }
 
-bool set_control_tooltip(HWND control, const std::string& text) {
-    return set_tool_text(control, ansi_to_wide(text, CP_ACP));
+bool set_control_tooltip(HWND tooltip, HWND control, const std::string& text) {
+    return set_tool_text(tooltip, control, ansi_to_wide(text, CP_ACP));
 }
 
-bool set_control_tooltip_utf8(HWND control, const std::string& text) { return set_tool_text(control, utf8_to_wide(text)); }
+bool set_control_tooltip_utf8(HWND tooltip, HWND control, const std::string& text) {
+    return set_tool_text(tooltip, control, utf8_to_wide(text));
+}
 
 }  // namespace kerno

@@ -1,4 +1,5 @@
-// The program's one tooltip control and the routine that gives a control its hover text.
+// Tooltip controls: a window's balloon tooltip, made with its owner, and the routines that
+// give a control its hover text in it.
 #pragma once
 
 #include <windows.h>
@@ -7,11 +8,13 @@
 
 namespace kerno {
 
-// The shared tooltip control, created on first use and owned by owner (or the active window).
-HWND get_tooltip_window(HWND owner);
-// Gives control the tooltip text (ANSI; "|" starts a new line), replacing any earlier one.
-bool set_control_tooltip(HWND control, const std::string& text);
+// Makes a balloon tooltip control owned by owner, which destroys it when it goes. nullptr
+// when there is no owner or the control cannot be made.
+HWND create_tooltip(HWND owner);
+// Gives control the text (ANSI; "|" starts a new line) in tooltip, replacing any earlier
+// one. False when there is no tooltip.
+bool set_control_tooltip(HWND tooltip, HWND control, const std::string& text);
 // The same for a UTF-8 text (a path).
-bool set_control_tooltip_utf8(HWND control, const std::string& text);
+bool set_control_tooltip_utf8(HWND tooltip, HWND control, const std::string& text);
 
 }  // namespace kerno

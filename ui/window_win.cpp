@@ -8,8 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "ui/controls.h"
 #include "ui/canvas_win.h"
+#include "ui/controls.h"
+#include "ui/tooltip_win.h"
 
 namespace kerno {
 
@@ -46,6 +47,7 @@ struct WindowState {
     HBITMAP button_bitmap = nullptr;
     HICON big_icon = nullptr;
     HICON small_icon = nullptr;
+    HWND tooltip = nullptr;  // owned by the window, so destroyed with it
     std::vector<LabelColours> colours;
     std::vector<std::pair<COLORREF, HBRUSH>> brushes;
 };
@@ -122,7 +124,7 @@ HWND create_control(WindowState& state, HWND window, const ControlSpec& c) {
     return control;
 }
 
-// Steps after the hidden window exists: controls in table order, bold font, icon.
+// Steps after the hidden window exists: controls in table order, bold font, icon, tooltip.
 void build_controls(WindowState& state, HWND window) {
     place_window(window);
     state.default_font = make_font(FW_NORMAL);
@@ -144,6 +146,8 @@ void build_controls(WindowState& state, HWND window) {
     state.small_icon = static_cast<HICON>(LoadImageA(instance(), "AICO", IMAGE_ICON, 16, 16, 0));
     if (state.big_icon) SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(state.big_icon));
     if (state.small_icon) SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(state.small_icon));
+
+    state.tooltip = create_tooltip(window);
 }
 
 void release_resources(WindowState& state) {
@@ -255,6 +259,11 @@ int run_main_window(HWND window) {
     }
     if (owner) EnableWindow(owner, TRUE);
     return 0;
+}
+
+HWND window_tooltip(HWND window) {
+    const WindowState* state = state_of(window);
+    return state ? state->tooltip : nullptr;
 }
 
 void set_label_colours(HWND window, int id, std::uint32_t text, std::uint32_t back) {

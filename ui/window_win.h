@@ -1,5 +1,5 @@
-// The main window: creation of the dialog and its 57 controls from the control table, the
-// label colours, and the modal show.
+// The main window: creation of the dialog and its 57 controls from the control table, its
+// tooltip control, the label colours, and the modal show.
 #pragma once
 
 #include <windows.h>
@@ -11,16 +11,20 @@
 namespace kerno {
 
 // Creates the main window, hidden, with all its controls (permission boxes captioned from
-// permission_names, which must outlive the window's creation), fonts, colours and icon; the
-// handler sees WM_INITDIALOG, with init_param as its lParam, once everything exists. The
-// handler gets every message after the window's own processing (colours, close). Returns
-// nullptr when creation fails.
+// permission_names, which must outlive the window's creation), fonts, colours, icon and
+// tooltip control; the handler sees WM_INITDIALOG, with init_param as its lParam, once
+// everything exists. The handler gets every message after the window's own processing
+// (colours, close). Returns nullptr when creation fails.
 HWND create_main_window(HWND parent, std::span<const std::string> permission_names, DLGPROC handler,
                         LPARAM init_param = 0);
 
 // Makes the window the foreground window, shows it and runs a message loop with dialog
 // keyboard handling until the window is destroyed. Returns the window's end result (0).
 int run_main_window(HWND window);
+
+// The tooltip control that the main window made with its controls (it goes with the
+// window); nullptr for a window that create_main_window did not make. Reads only.
+HWND window_tooltip(HWND window);
 
 // Sets the text and background colour (COLORREF, or DEFAULT_COLOUR) that a label or the
 // list box of the main window paints with, and redraws it.

@@ -1,4 +1,4 @@
-// The platform's file-open dialog and message boxes, or the test hooks standing in for them.
+// The platform's file-open dialog and message boxes.
 #include "view/dialogs_win.h"
 
 #include <commdlg.h>
@@ -7,9 +7,6 @@
 
 namespace kerno {
 namespace {
-
-OpenFileHook open_file_hook;
-MessageHook message_hook;
 
 // Moves the explorer-style dialog (the hook's parent) once it is laid out: its top-left
 // corner offset_x pixels right of the owner's top-left corner.
@@ -31,8 +28,7 @@ UINT_PTR CALLBACK place_dialog(HWND hook_dialog, UINT msg, WPARAM, LPARAM lparam
 
 }  // namespace
 
-std::optional<std::string> ask_open_file(const OpenFileRequest& request) {
-    if (open_file_hook) return open_file_hook(request);
+std::optional<std::string> platform_open_file(const OpenFileRequest& request) {
     // "name\0pattern\0\0"
     std::wstring filter = utf8_to_wide(request.filter_name);
     filter += L'\0';
@@ -61,13 +57,9 @@ std::optional<std::string> ask_open_file(const OpenFileRequest& request) {
     return wide_to_utf8(file);
 }
 
-int show_message(const MessageRequest& request) {
-    if (message_hook) return message_hook(request);
+int platform_message(const MessageRequest& request) {
     return MessageBoxW(request.owner, utf8_to_wide(request.text).c_str(), utf8_to_wide(request.caption).c_str(),
                        request.style);
 }
-
-void set_open_file_hook(OpenFileHook hook) { open_file_hook = std::move(hook); }
-void set_message_hook(MessageHook hook) { message_hook = std::move(hook); }
 
 }  // namespace kerno

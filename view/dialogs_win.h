@@ -1,5 +1,5 @@
-// The modal things that need a person: the file-open dialog and message boxes. Tests answer
-// them through the hooks instead of the platform dialogs.
+// The modal things that need a person: the file-open dialog and message boxes, called
+// through the session's Dialogs, where tests put their own answers.
 #pragma once
 
 #include <windows.h>
@@ -29,16 +29,17 @@ struct MessageRequest {
     UINT style = 0;
 };
 
-// The chosen file's full path (UTF-8, any length the dialog takes), or nothing when the
-// dialog was cancelled.
-std::optional<std::string> ask_open_file(const OpenFileRequest& request);
-// Shows a message box; returns the button that closed it.
-int show_message(const MessageRequest& request);
+// The platform's file-open dialog: the chosen file's full path (UTF-8, any length the
+// dialog takes), or nothing when the dialog was cancelled.
+std::optional<std::string> platform_open_file(const OpenFileRequest& request);
+// The platform's message box; returns the button that closed it.
+int platform_message(const MessageRequest& request);
 
-// Test seams: while set, the hook answers in place of the platform dialog.
-using OpenFileHook = std::function<std::optional<std::string>(const OpenFileRequest&)>;
-using MessageHook = std::function<int(const MessageRequest&)>;
-void set_open_file_hook(OpenFileHook hook);
-void set_message_hook(MessageHook hook);
+// How a session asks a person: the platform's dialogs unless something else is put in
+// their place (tests answer them).
+struct Dialogs {
+    std::function<std::optional<std::string>(const OpenFileRequest&)> open_file = platform_open_file;
+    std::function<int(const MessageRequest&)> message = platform_message;
+};
 
 }  // namespace kerno

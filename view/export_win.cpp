@@ -20,21 +20,22 @@ void convert_command(HWND dialog, const Session& session) {
     // However the two are spelled or linked (X.xml a link to X.lum), the script never
     // replaces the project file.
     if (same_file(script_path, session.project_file)) {
-        show_message({dialog, "The plexapk XML could not be written:\r\r" + script_path + "\r\rIt is the project file " +
-                                  session.project_file,
-                      std::string(PRODUCT_NAME), MB_ICONERROR | MB_OK});
+        session.dialogs.message({dialog,
+                                 "The plexapk XML could not be written:\r\r" + script_path +
+                                     "\r\rIt is the project file " + session.project_file,
+                                 std::string(PRODUCT_NAME), MB_ICONERROR | MB_OK});
         return;
     }
     const std::string program_folder = program_folder_utf8();
     const ScriptContext context{session.apk_folder, session.permission_names, program_folder, codepage};
     std::string reason;
     if (write_build_script_file(script_path, session.project, context, reason)) {
-        show_message({dialog, "plexapk XML correctly produced:\r\r" + script_path, "kerno-apk-proj-reader",
-                      MB_OK | MB_ICONINFORMATION | MB_TASKMODAL});
+        session.dialogs.message({dialog, "plexapk XML correctly produced:\r\r" + script_path, "kerno-apk-proj-reader",
+                                 MB_OK | MB_ICONINFORMATION | MB_TASKMODAL});
     } else {
         // Never reported as success; an earlier script at that path is left intact.
-        show_message({dialog, "The plexapk XML could not be written:\r\r" + script_path + "\r\r" + reason,
-                      std::string(PRODUCT_NAME), MB_ICONERROR | MB_OK});
+        session.dialogs.message({dialog, "The plexapk XML could not be written:\r\r" + script_path + "\r\r" + reason,
+                                 std::string(PRODUCT_NAME), MB_ICONERROR | MB_OK});
     }
 }
 

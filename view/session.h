@@ -1,11 +1,12 @@
 // The session: the shown project and what goes with it, in one object that the main window
-// holds for its life and hands to every command.
+// holds for its life and hands to every command; a test makes its own.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "project/project.h"
+#include "view/dialogs_win.h"
 
 namespace kerno {
 
@@ -20,6 +21,8 @@ struct Session {
     std::string apk_folder;
     // Android permission names by permission-table position, index 0 to 20.
     std::vector<std::string> permission_names;
+    // The file-open dialog and the message boxes: the platform's, or a test's answers.
+    Dialogs dialogs;
 };
 
 }  // namespace kerno

@@ -25,7 +25,9 @@ void set_check(HWND dialog, int id, std::int32_t flag) {
     SendDlgItemMessageA(dialog, id, BM_SETCHECK, static_cast<WPARAM>(flag), 0);
 }
 
-void set_tooltip(HWND dialog, int id, const std::string& text) { set_control_tooltip(GetDlgItem(dialog, id), text); }
+void set_tooltip(HWND dialog, HWND tooltip, int id, const std::string& text) {
+    set_control_tooltip(tooltip, GetDlgItem(dialog, id), text);
+}
 
 // The current folder, UTF-8, any length.
 std::string current_folder() {
@@ -45,7 +47,7 @@ void open_project(HWND dialog, Session& session) {
     request.filter_pattern = "*.lum";
     request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
     request.offset_x = 40;
-    const std::optional<std::string> chosen = ask_open_file(request);
+    const std::optional<std::string> chosen = session.dialogs.open_file(request);
     if (chosen) open_project_file(dialog, session, *chosen);
 }
 
@@ -54,10 +56,12 @@ void open_project_file(HWND dialog, Session& session, const std::string& path) {
     // project, its path and the window as they were.
     const LoadResult loaded = load_project(path, session.project);
     if (!loaded.ok) {
-        show_message({dialog, "Illegal .lum file!\r\rNot a Kerno APK project...", std::string(PRODUCT_NAME),
-                      MB_ICONERROR | MB_OK});
+        session.dialogs.message({dialog, "Illegal .lum file!\r\rNot a Kerno APK project...",
+                                 std::string(PRODUCT_NAME), MB_ICONERROR | MB_OK});
         return;
     }
+    // As kerno-lum does at load: what Convert writes never depends on what was shown.
+    apply_display_defaults(session.project);
     session.project_path = path;
     session.project_file = loaded.opened_path;
     show_project(dialog, session);
@@ -74,25 +78,26 @@ void open_dropped_files(HWND dialog, Session& session, HDROP drop) {
     if (!path.empty()) open_project_file(dialog, session, wide_to_utf8(path));
 }
 
-void show_project(HWND dialog, Session& session) {
-    Project& p = session.project;
+void show_project(HWND dialog, const Session& session) {
+    const Project& p = session.project;
+    // The window's own tooltip control, made with it.
+    const HWND tooltip = window_tooltip(dialog);
     EnableWindow(GetDlgItem(dialog, IDC_CONVERT), TRUE);
-    apply_display_defaults(p);
 
     // The path is no project text: UTF-8, shown whole through the wide calls.
     SetDlgItemTextW(dialog, IDC_PROJECT_PATH, utf8_to_wide(session.project_path).c_str());
     set_label_colours(dialog, IDC_PROJECT_PATH, COLOUR_OPEN_PATH, HEADER_BACKGROUND);
-    set_control_tooltip_utf8(GetDlgItem(dialog, IDC_PROJECT_PATH), session.project_path);
+    set_control_tooltip_utf8(tooltip, GetDlgItem(dialog, IDC_PROJECT_PATH), session.project_path);
     UpdateWindow(GetDlgItem(dialog, IDC_PROJECT_PATH));
 
     set_text(dialog, IDC_PROJECT_REVISION, "Project format rev." + std::to_string(p.revision));
     set_text(dialog, IDC_APP_NAME, get_text(p, Field::app_name));
     set_text(dialog, IDC_VERSION_NAME, get_text(p, Field::version_name));
     set_text(dialog, IDC_MAIN_PROGRAM, get_text(p, Field::main_program));
-    set_tooltip(dialog, IDC_MAIN_PROGRAM, get_text(p, Field::main_program));
+    set_tooltip(dialog, tooltip, IDC_MAIN_PROGRAM, get_text(p, Field::main_program));
 
-    show_icon(dialog, p);
-    show_resources(dialog, p);
+    show_icon(dialog, tooltip, p);
+    show_resources(dialog, tooltip, p);
 
     set_check(dialog, IDC_ADVANCED, get_int(p, Field::advanced));
     set_text(dialog, IDC_APP_FOLDER, get_text(p, Field::app_folder));
@@ -102,7 +107,7 @@ void show_project(HWND dialog, Session& session) {
     set_text(dialog, IDC_INPUT_PROMPT, get_text(p, Field::input_prompt));
 
     const std::string certificate = get_text(p, Field::certificate_file);
-    set_tooltip(dialog, IDC_CERTIFICATE, certificate);
+    set_tooltip(dialog, tooltip, IDC_CERTIFICATE, certificate);
     set_text(dialog, IDC_CERTIFICATE, certificate.empty() ? "<the one by default>" : certificate);
 
     set_check(dialog, IDC_HARDWARE_ACCELERATION, get_int(p, Field::hardware_acceleration));
@@ -112,11 +117,11 @@ void show_project(HWND dialog, Session& session) {
     set_check(dialog, IDC_ENCRYPT_PROGRAM, get_int(p, Field::encrypt_program));
     for (int i = 0; i < PERMISSION_COUNT; ++i) set_check(dialog, IDC_PERMISSION_FIRST + i, get_permission(p, i));
 
-    draw_splash_preview(dialog, p);
-    draw_console_preview(dialog, p);
+    draw_splash_preview(dialog, tooltip, p);
+    draw_console_preview(dialog, tooltip, p);
 }
 
-void show_resources(HWND dialog, const Project& p) {
+void show_resources(HWND dialog, HWND tooltip, const Project& p) {
     HWND list = GetDlgItem(dialog, IDC_RESOURCES);
     const ResourceList& resources = p.resources;
     // Filled without drawing each item: a project may list thousands of files.
@@ -147,7 +152,7 @@ void show_resources(HWND dialog, const Project& p) {
     select_run();
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
-    set_control_tooltip(list, std::to_string(files) + " resource files (" + std::to_string(copied) +
+    set_control_tooltip(tooltip, list, std::to_string(files) + " resource files (" + std::to_string(copied) +
                                   " to be copied to SD-Card)");
 }
 

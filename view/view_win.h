@@ -23,16 +23,17 @@ INT_PTR CALLBACK window_callback(HWND dialog, UINT msg, WPARAM wparam, LPARAM lp
 
 // Asks for a project file, loads it and shows it; a refused file changes nothing.
 void open_project(HWND dialog, Session& session);
-// Loads the project file at path (UTF-8, as the file dialog gives it) and shows it; a
-// refused file shows the one message and changes nothing.
+// Loads the project file at path (UTF-8, as the file dialog gives it), applies the display
+// defaults (as kerno-lum does at load) and shows it; a refused file shows the one message
+// and changes nothing.
 void open_project_file(HWND dialog, Session& session, const std::string& path);
 // Opens the first file of a drop on the window, as the file dialog would, and releases
 // the drop.
 void open_dropped_files(HWND dialog, Session& session, HDROP drop);
-// Fills every control from the session's project.
-void show_project(HWND dialog, Session& session);
-// Fills the resource list: files only, SD-card entries selected; sets its tooltip.
-void show_resources(HWND dialog, const Project& p);
+// Fills every control from the session's project; reads the session only.
+void show_project(HWND dialog, const Session& session);
+// Fills the resource list: files only, SD-card entries selected; sets its text in tooltip.
+void show_resources(HWND dialog, HWND tooltip, const Project& p);
 
 // Writes the build script beside the project file and reports it in a message box.
 void convert_command(HWND dialog, const Session& session);

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: render_previews OUTPUT_FOLDER PROJECT.lum...\n");
         return 2;
     }
-    gdiplus_start();
+    const GdiplusScope gdiplus;
     HWND window = CreateWindowExA(0, "STATIC", "previews", WS_POPUP, 0, 0, 640, 400, nullptr, nullptr,
                                   GetModuleHandleA(nullptr), nullptr);
     add_canvas(window, IDC_SPLASH_PREVIEW, 206, 94, 112, 176);
@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
             continue;
         }
         apply_display_defaults(p);  // as the window shows it
-        draw_splash_preview(window, p);
-        draw_console_preview(window, p);
+        draw_splash_preview(window, nullptr, p);  // no tooltips: only the pictures are wanted
+        draw_console_preview(window, nullptr, p);
         const std::string stem = folder + "\\" + base_name(argv[i]);
         if (!save(window, IDC_SPLASH_PREVIEW, stem + "-splash.bmp") ||
             !save(window, IDC_CONSOLE_PREVIEW, stem + "-console.bmp")) {

@@ -1,77 +1,26 @@
-// kerno-lum.exe on paths outside the ANSI code page: wide arguments, wide file calls, UTF-8
-// on a pipe, UTF-16 on a console.
+// kerno-lum.exe on paths outside the ANSI code page (wide arguments, wide file calls, UTF-8
+// on a pipe, UTF-16 on a console), and interrupted by a console Ctrl+C while converting.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "project/file_io.h"
 #include "project/text_win.h"
 #include "tests/unit/fixture.h"
-#include "tests/win/preview_support.h"
+#include "tests/win/win_support.h"
 
 namespace kerno {
 namespace {
 
-// The build tree's kerno-lum.exe as Wine sees it: the Unix root is drive Z:.
-std::wstring cli_exe() {
-    std::string path = KERNO_LUM_EXE;
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return utf8_to_wide(path);
-}
-
-struct CliRun {
-    DWORD status = 999;
-    std::string out;
-};
-
-// Starts kerno-lum.exe with the arguments (wide) and its standard output and error on
-// output; gives the process (nullptr when it did not start).
-HANDLE start_cli(const std::wstring& arguments, HANDLE output, DWORD flags) {
-    STARTUPINFOW start{};
-    start.cb = sizeof start;
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdOutput = output;
-    start.hStdError = output;
-    start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::wstring line = L"\"" + cli_exe() + L"\" " + arguments;
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &start, &process))
-        return nullptr;
-    CloseHandle(process.hThread);
-    return process.hProcess;
-}
-
-DWORD wait_for(HANDLE process) {
-    DWORD status = 999;
-    WaitForSingleObject(process, 30000);
-    GetExitCodeProcess(process, &status);
-    CloseHandle(process);
-    return status;
-}
-
-// Runs kerno-lum.exe with the arguments; its standard output goes to a pipe.
-CliRun run_cli(const std::wstring& arguments) {
-    CliRun run;
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE read = nullptr, write = nullptr;
-    if (!CreatePipe(&read, &write, &inherit, 0)) return run;
-    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    HANDLE process = start_cli(arguments, write, CREATE_NO_WINDOW);
-    CloseHandle(write);
-    if (process) {
-        char buffer[4096];
-        DWORD n = 0;
-        while (ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n) run.out.append(buffer, n);
-        run.status = wait_for(process);
-    }
-    CloseHandle(read);
-    return run;
-}
+using test::CliRun;
+using test::run_cli;
+using test::start_cli;
+using test::wait_for;
 
 // "Проекты 游戏" and "игра 游戏": Cyrillic and CJK, in no ANSI code page together.
 const std::string FOREIGN_FOLDER = "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82\xD1\x8B \xE6\xB8\xB8\xE6\x88\x8F";
@@ -99,28 +48,82 @@ TEST(KernoLumExe, ConvertsAProjectNamedOutsideTheCodePage) {
     EXPECT_NE(show.out.find("app_name: Space Trader"), std::string::npos) << show.out;
 
     // On a console the same path shows as it is, whatever the console's code page.
-    FreeConsole();
-    ASSERT_TRUE(AllocConsole()) << GetLastError();
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                 OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(console, INVALID_HANDLE_VALUE);
-    DWORD cleared = 0;
-    FillConsoleOutputCharacterW(console, L' ', 80 * 4, {0, 0}, &cleared);
-    SetConsoleCursorPosition(console, {0, 0});
-    HANDLE process = start_cli(L"convert \"" + utf8_to_wide(project) + L"\"", console, 0);
-    ASSERT_NE(process, nullptr);
-    EXPECT_EQ(wait_for(process), 0u);
-    const std::wstring expected = utf8_to_wide(script);
-    std::wstring shown(expected.size(), L'\0');
-    DWORD read = 0;
-    ReadConsoleOutputCharacterW(console, shown.data(), static_cast<DWORD>(shown.size()), {0, 0}, &read);
-    EXPECT_EQ(wide_to_utf8(shown), script);
-    CloseHandle(console);
-    FreeConsole();
+    {
+        const test::TestConsole console;
+        ASSERT_NE(console.output, INVALID_HANDLE_VALUE) << GetLastError();
+        HANDLE process = start_cli(L"convert \"" + utf8_to_wide(project) + L"\"", console.output, 0);
+        ASSERT_NE(process, nullptr);
+        EXPECT_EQ(wait_for(process), 0u);
+        EXPECT_EQ(wide_to_utf8(console.read(0, 0, utf8_to_wide(script).size())), script);
+    }
 
     std::error_code ignored;
     std::filesystem::remove_all(std::filesystem::path(utf8_to_wide(folder)).parent_path(), ignored);
+}
+
+// This process's answer to the console Ctrl+C that a test sends to kerno-lum.exe: handled
+// here (TRUE), so that only the child ends; the event comes on a thread of its own.
+std::atomic<bool> ctrl_c_here{false};
+BOOL WINAPI survive_ctrl_c(DWORD) {
+    ctrl_c_here = true;
+    return TRUE;
+}
+
+// The temporary files (kls*.tmp) in folder.
+std::vector<std::string> temp_files_in(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA((folder + "\\kls*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+TEST(KernoLumExe, CtrlCWhileConvertingRemovesTheTemporaryFile) {
+    const std::string folder = test::scratch_folder("cli-interrupt");
+    for (const std::string& name : temp_files_in(folder)) DeleteFileA((folder + "\\" + name).c_str());
+    const std::string project = folder + "\\big.lum", script = folder + "\\big.xml";
+    DeleteFileA(script.c_str());
+    // A million resources: about 150 MB of script, long enough to be caught while writing.
+    fixture::write_file(project, fixture::lum_bytes(fixture::many_resources_project(1000000)));
+
+    // kerno-lum.exe shares this process's console, which the Ctrl+C goes to.
+    const test::TestConsole console;
+    ASSERT_NE(console.output, INVALID_HANDLE_VALUE) << GetLastError();
+    ASSERT_TRUE(SetConsoleCtrlHandler(survive_ctrl_c, TRUE));
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                             nullptr);
+    HANDLE process = start_cli(L"convert \"" + utf8_to_wide(project) + L"\"", nul, 0);
+    CloseHandle(nul);
+    ASSERT_NE(process, nullptr);
+
+    // Ctrl+C to every process of the console once the temporary file exists.
+    bool writing = false;
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 30000;) {
+        if ((writing = !temp_files_in(folder).empty())) break;
+        if (WaitForSingleObject(process, 1) != WAIT_TIMEOUT) break;  // ended already
+    }
+    EXPECT_TRUE(writing) << "kerno-lum.exe ended before its temporary file was seen";
+    ctrl_c_here = false;
+    EXPECT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << GetLastError();
+    const DWORD status = wait_for(process);
+    // This process's own handler stays until its event has come (within a time limit).
+    for (const DWORD start = GetTickCount(); !ctrl_c_here && GetTickCount() - start < 5000;) Sleep(1);
+    EXPECT_TRUE(ctrl_c_here) << "the console's Ctrl+C never reached this process";
+    SetConsoleCtrlHandler(survive_ctrl_c, FALSE);
+
+    // Ended as Ctrl+C ends a program, its temporary file gone, no script written. Known Wine
+    // difference: Wine 8's default console control handler ends the process with status 0
+    // where Windows (and later Wine) gives STATUS_CONTROL_C_EXIT; the missing script tells
+    // that end from a finished conversion.
+    const bool wine_status = test::under_wine() && status == 0;
+    EXPECT_TRUE(status == static_cast<DWORD>(STATUS_CONTROL_C_EXIT) || wine_status) << std::hex << status;
+    EXPECT_EQ(temp_files_in(folder), std::vector<std::string>{});
+    EXPECT_EQ(GetFileAttributesA(script.c_str()), INVALID_FILE_ATTRIBUTES) << "the conversion finished first";
+    DeleteFileA(project.c_str());
 }
 
 }  // namespace

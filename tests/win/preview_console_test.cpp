@@ -25,7 +25,7 @@ struct Picture : Surface {
 
 // Draws the console preview of p and reads back the new control's geometry and pixels.
 Picture draw(const PreviewWindow& w, const Project& p) {
-    draw_console_preview(w.window, p);
+    draw_console_preview(w.window, w.tooltip, p);
     Picture pic;
     HWND c = w.control(IDC_CONSOLE_PREVIEW);
     if (!c) return pic;
@@ -182,5 +182,5 @@ TEST_F(ConsolePreview, NewControlGetsTheSummaryTooltip) {
     const Project full = fixture::full_project();
     draw(w, with_orientation(1));
     draw(w, full);
-    EXPECT_EQ(tooltip_text(w.control(IDC_CONSOLE_PREVIEW)), console_summary(full));
+    EXPECT_EQ(tooltip_text(w.tooltip, w.control(IDC_CONSOLE_PREVIEW)), console_summary(full));
 }

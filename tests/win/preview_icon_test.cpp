@@ -1,5 +1,6 @@
 // The icon preview and the raw picture resources: an icon file drawn at 71 x 71, the
-// built-in icon otherwise, and the default splash picture written below TEMP.
+// built-in icon otherwise, the built-in splash picture decoded from memory, and no file
+// written by any drawing.
 #include <gtest/gtest.h>
 
 #include "ui/control_ids.h"
@@ -55,20 +56,20 @@ TEST_F(IconPreview, IconFileIsDrawnAt71By71) {
 
     Project p = fixture::minimal_project();
     set_text(p, Field::icon_file, folder + "\\pattern.bmp");
-    show_icon(w.window, p);
+    show_icon(w.window, w.tooltip, p);
     Surface s = read_surface(icon);
     int different = 0;
     for (int y = 0; y < s.size.cy; ++y)
         for (int x = 0; x < s.size.cx; ++x) different += s.at(x, y) != pattern(x, y);
     EXPECT_EQ(different, 0);
-    EXPECT_EQ(tooltip_text(icon), folder + "\\pattern.bmp");
+    EXPECT_EQ(tooltip_text(w.tooltip, icon), folder + "\\pattern.bmp");
 
     set_text(p, Field::icon_file, folder + "\\solid.bmp");
-    show_icon(w.window, p);
+    show_icon(w.window, w.tooltip, p);
     s = read_surface(icon);
     // GDI+ may blend the outermost row and column when it enlarges.
     EXPECT_EQ(count_near(s, {1, 1, size.cx, size.cy}, ICON), (size.cx - 1) * (size.cy - 1));
-    EXPECT_EQ(tooltip_text(icon), folder + "\\solid.bmp");
+    EXPECT_EQ(tooltip_text(w.tooltip, icon), folder + "\\solid.bmp");
 }
 
 TEST_F(IconPreview, MissingOrEmptyIconGivesTheBuiltInIcon) {
@@ -79,11 +80,11 @@ TEST_F(IconPreview, MissingOrEmptyIconGivesTheBuiltInIcon) {
         SCOPED_TRACE(file);
         Project p = fixture::minimal_project();
         set_text(p, Field::icon_file, file);
-        show_icon(w.window, p);
+        show_icon(w.window, w.tooltip, p);
         EXPECT_EQ(differences_from_builtin_icon(), 0);
     }
     // No icon file was drawn, so no tooltip was set.
-    EXPECT_EQ(tooltip_text(icon), "");
+    EXPECT_EQ(tooltip_text(w.tooltip, icon), "");
 }
 
 TEST_F(IconPreview, FailedIconKeepsTheEarlierTooltip) {
@@ -91,23 +92,14 @@ TEST_F(IconPreview, FailedIconKeepsTheEarlierTooltip) {
     write_solid_bmp(good, 8, 8, ICON);
     Project p = fixture::minimal_project();
     set_text(p, Field::icon_file, good);
-    show_icon(w.window, p);
+    show_icon(w.window, w.tooltip, p);
     set_text(p, Field::icon_file, "C:\\nowhere\\icon.png");
-    show_icon(w.window, p);
+    show_icon(w.window, w.tooltip, p);
     EXPECT_EQ(differences_from_builtin_icon(), 0);
-    EXPECT_EQ(tooltip_text(icon), good);
+    EXPECT_EQ(tooltip_text(w.tooltip, icon), good);
 }
 
-TEST(ImageFromResource, DecodesThePictureFromMemoryAndWritesNothing) {
-    PreviewWindow w;
-    // Where an earlier version of the program wrote the picture before loading it.
-    char temp[MAX_PATH];
-    const DWORD n = GetEnvironmentVariableA("TEMP", temp, sizeof temp);
-    ASSERT_GT(n, 0u);
-    const std::string folder = std::string(temp, n) + "\\kerno_win_tests";
-    DeleteFileA((folder + "\\POW.jpg").c_str());
-    DeleteFileA((folder + "\\NO_SUCH_PICTURE.jpg").c_str());
-    RemoveDirectoryA(folder.c_str());
+TEST(ImageFromResource, DecodesThePictureFromMemory) {
     for (int i = 0; i < 2; ++i) {
         GpImage* image = image_from_resource("POW");
         ASSERT_NE(image, nullptr);
@@ -120,5 +112,34 @@ TEST(ImageFromResource, DecodesThePictureFromMemoryAndWritesNothing) {
     }
     // A name without a raw resource: no image.
     EXPECT_EQ(image_from_resource("NO_SUCH_PICTURE"), nullptr);
-    EXPECT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "a folder was made in TEMP";
+}
+
+TEST(Previews, DrawingWritesNoFile) {
+    // Every way the previews draw: the built-in icon and splash picture (the project's files
+    // are missing), a drawn icon file, the progress box, the console turned by half a turn
+    // (orientation 3, reverse landscape). An earlier version wrote the built-in picture and
+    // the turned console to files in TEMP before loading them.
+    PreviewWindow w;
+    const std::string folder = scratch_folder("no-files");
+    const std::string icon = folder + "\\icon.bmp";
+    write_solid_bmp(icon, 8, 8, ICON);
+    Project p = fixture::full_project();
+    set_int(p, Field::advanced, 1);
+    set_int(p, Field::splash_display, 1);
+    set_int(p, Field::progress_display, 1);
+    set_int(p, Field::screen_orientation, 3);
+    set_text(p, Field::splash_image, folder + "\\no-such-picture.jpg");
+    set_text(p, Field::icon_file, folder + "\\no-such-icon.png");
+
+    const FileRecord before = record_files();
+    show_icon(w.window, w.tooltip, p);
+    draw_splash_preview(w.window, w.tooltip, p);
+    draw_console_preview(w.window, w.tooltip, p);
+    set_text(p, Field::icon_file, icon);
+    show_icon(w.window, w.tooltip, p);
+    GpImage* image = image_from_resource("POW");
+    EXPECT_NE(image, nullptr);
+    Gdiplus::DllExports::GdipDisposeImage(image);
+    pump_messages();
+    for (const std::string& file : files_written_since(before)) ADD_FAILURE() << "written while drawing: " << file;
 }

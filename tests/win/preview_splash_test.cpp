@@ -33,7 +33,7 @@ protected:
     HWND splash = w.control(IDC_SPLASH_PREVIEW);
     void SetUp() override { ASSERT_NE(splash, nullptr); }
     Surface draw(const Project& p) {
-        draw_splash_preview(w.window, p);
+        draw_splash_preview(w.window, w.tooltip, p);
         return read_surface(splash);
     }
 };
@@ -199,6 +199,6 @@ TEST_F(SplashPreview, TimerTextAndHourglass) {
 
 TEST_F(SplashPreview, SummaryBecomesTheTooltip) {
     Project p = fixture::full_project();
-    draw_splash_preview(w.window, p);
-    EXPECT_EQ(tooltip_text(splash), splash_summary(p));
+    draw_splash_preview(w.window, w.tooltip, p);
+    EXPECT_EQ(tooltip_text(w.tooltip, splash), splash_summary(p));
 }

@@ -1,24 +1,36 @@
 // Test window, pixel reading and test pictures for the preview and canvas tests.
 #include "tests/win/preview_support.h"
 
-#include <commctrl.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "preview/previews_win.h"
-#include "project/text_win.h"
 #include "ui/canvas_win.h"
 #include "ui/control_ids.h"
 #include "ui/tooltip_win.h"
 
 namespace kerno::test {
 
+namespace {
+
+// GDI+ for the whole test program, as the desktop program holds it for its whole run.
+class GdiplusForTheTests : public ::testing::Environment {
+    void SetUp() override { gdiplus.emplace(); }
+    void TearDown() override { gdiplus.reset(); }
+    std::optional<GdiplusScope> gdiplus;
+};
+[[maybe_unused]] const ::testing::Environment* const gdiplus_environment =
+    ::testing::AddGlobalTestEnvironment(new GdiplusForTheTests);
+
+}  // namespace
+
 PreviewWindow::PreviewWindow() {
-    gdiplus_start();  // as start-up does before the window exists; later calls do nothing
     static bool registered = false;
     if (!registered) {
         WNDCLASSA wc{};
@@ -37,6 +49,7 @@ PreviewWindow::PreviewWindow() {
     add_canvas(window, IDC_ICON_PREVIEW, 556, 6, 76, 76);
     add_canvas(window, IDC_SPLASH_PREVIEW, 206, 94, 112, 176);
     add_canvas(window, IDC_CONSOLE_PREVIEW, 456, 280, 176, 112);
+    tooltip = create_tooltip(window);
 }
 
 PreviewWindow::~PreviewWindow() {
@@ -97,17 +110,6 @@ int differences(const Surface& a, const Surface& b) {
     return n;
 }
 
-std::string scratch_folder(const std::string& name) {
-    char temp[MAX_PATH];
-    const DWORD n = GetEnvironmentVariableA("TEMP", temp, sizeof temp);
-    std::string folder = (n > 0 && n < sizeof temp ? std::string(temp, n) : std::string("C:\\windows\\temp")) +
-                         "\\kerno-preview-tests";
-    CreateDirectoryA(folder.c_str(), nullptr);
-    folder += "\\" + name;
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder;
-}
-
 void write_solid_bmp(const std::string& path, int w, int h, COLORREF colour) {
     write_bmp(path, w, h, [colour](int, int) { return colour; });
 }
@@ -140,31 +142,6 @@ void write_bmp(const std::string& path, int w, int h, const std::function<COLORR
     DWORD written = 0;
     WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(f);
-}
-
-std::wstring tooltip_text_wide(HWND control) {
-    HWND tips = get_tooltip_window(nullptr);
-    if (!tips) return L"";
-    wchar_t wide[2048] = L"";
-    TOOLINFOW ti{};
-    ti.cbSize = sizeof ti;
-    ti.hwnd = GetParent(control);
-    ti.uId = reinterpret_cast<UINT_PTR>(control);
-    ti.lpszText = wide;
-    SendMessageW(tips, TTM_GETTEXTW, sizeof wide / sizeof wide[0], reinterpret_cast<LPARAM>(&ti));
-    return wide;
-}
-
-std::string tooltip_text(HWND control) { return wide_to_ansi(tooltip_text_wide(control), CP_ACP); }
-
-void pump_messages() {
-    MSG msg;
-    const DWORD end = GetTickCount() + 200;
-    while (GetTickCount() < end) {
-        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) break;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
 }
 
 std::string describe(COLORREF c) {

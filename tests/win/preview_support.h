@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/win/win_support.h"
+
 namespace kerno::test {
 
 // A hidden top-level window of 640 x 400 client pixels holding the three preview canvases
-// (icon, splash, console) at the main window's positions. Destroyed with the object.
+// (icon, splash, console) at the main window's positions, and a tooltip control of its own.
+// Destroyed with the object.
 struct PreviewWindow {
     HWND window = nullptr;
+    HWND tooltip = nullptr;  // owned by window
     PreviewWindow();
     ~PreviewWindow();
     PreviewWindow(const PreviewWindow&) = delete;
@@ -42,20 +46,9 @@ int count_near(const Surface& s, RECT region, COLORREF colour, int tolerance = 0
 // Number of pixels of region that differ between a and b.
 int differences(const Surface& a, const Surface& b);
 
-// A new empty folder below TEMP for one test's files.
-std::string scratch_folder(const std::string& name);
 // Writes a 24-bit BMP file of w x h pixels, colour_at(x, y) each, or of one colour.
 void write_bmp(const std::string& path, int w, int h, const std::function<COLORREF(int, int)>& colour_at);
 void write_solid_bmp(const std::string& path, int w, int h, COLORREF colour);
-
-// The tooltip text of control (ANSI), read in full: the ANSI message stops at 80 characters.
-// Empty when there is no tooltip control.
-std::string tooltip_text(HWND control);
-// The same in UTF-16, as the tooltip holds it.
-std::wstring tooltip_text_wide(HWND control);
-
-// Lets pending window messages run.
-void pump_messages();
 
 std::string describe(COLORREF c);
 

@@ -1,4 +1,6 @@
-// The shared tooltip control: one control, balloon style, 300-pixel width, text replacement.
+// A window's tooltip control: made with the main window and owned by it, balloon style,
+// 300-pixel width, one tool per control whose text a new one replaces; reading a text makes
+// no tooltip control.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "project/value_lists.h"
+#include "tests/win/win_support.h"
 #include "ui/control_ids.h"
 #include "ui/tooltip_win.h"
 #include "ui/window_win.h"
@@ -14,18 +17,10 @@
 namespace kerno {
 namespace {
 
-std::string tip_text(HWND tip, HWND control) {
-    char buf[1024] = {};
-    TOOLINFOA ti{};
-    ti.cbSize = sizeof ti;
-    ti.hwnd = GetParent(control);
-    ti.uId = reinterpret_cast<UINT_PTR>(control);
-    ti.lpszText = buf;
-    SendMessageA(tip, TTM_GETTEXTA, sizeof buf, reinterpret_cast<LPARAM>(&ti));
-    return buf;
-}
+using test::tooltip_text;
 
-int tooltip_controls_owned_by(HWND owner) {
+// The tooltip controls of this thread, of any owner (owner nullptr) or of owner.
+int tooltip_controls(HWND owner = nullptr) {
     struct Count {
         HWND owner;
         int n;
@@ -36,42 +31,49 @@ int tooltip_controls_owned_by(HWND owner) {
             auto* c = reinterpret_cast<Count*>(lp);
             char cls[64] = {};
             GetClassNameA(w, cls, sizeof cls);
-            if (lstrcmpiA(cls, TOOLTIPS_CLASSA) == 0 && GetWindow(w, GW_OWNER) == c->owner) ++c->n;
+            if (lstrcmpiA(cls, TOOLTIPS_CLASSA) == 0 && (!c->owner || GetWindow(w, GW_OWNER) == c->owner)) ++c->n;
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&count));
     return count.n;
 }
 
+LRESULT tool_count(HWND tip) { return SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0); }
+
 class Tooltips : public ::testing::Test {
 protected:
     void SetUp() override {
         window = create_main_window(nullptr, names, nullptr);
         ASSERT_NE(window, nullptr);
+        tip = window_tooltip(window);
+        ASSERT_NE(tip, nullptr);
     }
     void TearDown() override { DestroyWindow(window); }
     HWND item(int id) const { return GetDlgItem(window, id); }
     const std::vector<std::string> names = make_permission_names();
     HWND window = nullptr;
+    HWND tip = nullptr;
 };
 
-TEST_F(Tooltips, OneSharedBalloonControlWithReplacedTexts) {
-    HWND path = item(IDC_PROJECT_PATH), program = item(IDC_MAIN_PROGRAM);
-    EXPECT_TRUE(set_control_tooltip(path, "first"));
-    EXPECT_TRUE(set_control_tooltip(program, "two|lines"));
-    EXPECT_TRUE(set_control_tooltip(path, "second"));
-
-    HWND tip = get_tooltip_window(nullptr);
-    ASSERT_NE(tip, nullptr);
-    EXPECT_EQ(get_tooltip_window(window), tip);
-    EXPECT_EQ(tooltip_controls_owned_by(window), 1);
+TEST_F(Tooltips, MadeWithTheWindowAsItsOneBalloonControl) {
     EXPECT_EQ(GetWindow(tip, GW_OWNER), window);
-    EXPECT_EQ(GetWindowLongPtrA(tip, GWL_STYLE) & 0xFF, 0x41);
+    EXPECT_EQ(tooltip_controls(window), 1);
+    EXPECT_EQ(GetWindowLongPtrA(tip, GWL_STYLE) & 0xFF, TTS_ALWAYSTIP | TTS_BALLOON);
     EXPECT_EQ(SendMessageA(tip, TTM_GETMAXTIPWIDTH, 0, 0), 300);
+    EXPECT_EQ(tool_count(tip), 0) << "no text before one is set";
+    EXPECT_EQ(window_tooltip(window), tip) << "asked again, the same control";
+}
 
-    EXPECT_EQ(SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0), 2) << "a second text must replace the tool";
-    EXPECT_EQ(tip_text(tip, path), "second");
-    EXPECT_EQ(tip_text(tip, program), "two\rlines");
+TEST_F(Tooltips, ASecondTextReplacesTheTool) {
+    HWND path = item(IDC_PROJECT_PATH), program = item(IDC_MAIN_PROGRAM);
+    EXPECT_TRUE(set_control_tooltip(tip, path, "first"));
+    EXPECT_TRUE(set_control_tooltip(tip, program, "two|lines"));
+    EXPECT_TRUE(set_control_tooltip(tip, path, "second"));
+
+    EXPECT_EQ(tooltip_controls(window), 1);
+    EXPECT_EQ(tool_count(tip), 2) << "a second text must replace the tool";
+    EXPECT_EQ(tooltip_text(tip, path), "second");
+    EXPECT_EQ(tooltip_text(tip, program), "two\rlines");
 
     TOOLINFOA ti{};
     ti.cbSize = sizeof ti;
@@ -81,22 +83,51 @@ TEST_F(Tooltips, OneSharedBalloonControlWithReplacedTexts) {
     EXPECT_EQ(ti.uFlags & (TTF_IDISHWND | TTF_SUBCLASS), static_cast<UINT>(TTF_IDISHWND | TTF_SUBCLASS));
 }
 
-TEST_F(Tooltips, EmptyTextAddsAToolAndAllControlsShareOneTooltip) {
-    EXPECT_TRUE(set_control_tooltip(item(IDC_CERTIFICATE), ""));
-    EXPECT_TRUE(set_control_tooltip(item(IDC_RESOURCES), "3 resource files (1 to be copied to SD-Card)"));
-    EXPECT_TRUE(set_control_tooltip(item(IDC_ICON_PREVIEW), "C:\\icon.png"));
-    HWND tip = get_tooltip_window(nullptr);
-    EXPECT_EQ(SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0), 3);
-    EXPECT_EQ(tip_text(tip, item(IDC_CERTIFICATE)), "");
-    EXPECT_EQ(tooltip_controls_owned_by(window), 1);
+TEST_F(Tooltips, EmptyTextAddsATool) {
+    EXPECT_TRUE(set_control_tooltip(tip, item(IDC_CERTIFICATE), ""));
+    EXPECT_TRUE(set_control_tooltip(tip, item(IDC_RESOURCES), "3 resource files (1 to be copied to SD-Card)"));
+    EXPECT_TRUE(set_control_tooltip_utf8(tip, item(IDC_ICON_PREVIEW), "C:\\ic\xC3\xB4ne.png"));
+    EXPECT_EQ(tool_count(tip), 3);
+    EXPECT_EQ(tooltip_text(tip, item(IDC_CERTIFICATE)), "");
+    EXPECT_EQ(test::tooltip_text_wide(tip, item(IDC_ICON_PREVIEW)), L"C:\\ic\u00F4ne.png");
+    EXPECT_EQ(tooltip_controls(window), 1);
 }
 
-TEST(TooltipsWithoutOwner, NoWindowNoTooltip) {
-    // No active window on this thread and no owner given: nothing is created, and a tooltip
-    // control that died with an earlier window does not count.
-    ASSERT_EQ(GetActiveWindow(), nullptr);
-    EXPECT_EQ(get_tooltip_window(nullptr), nullptr);
-    EXPECT_FALSE(set_control_tooltip(nullptr, "text"));
+TEST_F(Tooltips, EachWindowHasItsOwnWhichGoesWithIt) {
+    HWND other = create_main_window(nullptr, names, nullptr);
+    ASSERT_NE(other, nullptr);
+    HWND other_tip = window_tooltip(other);
+    ASSERT_NE(other_tip, nullptr);
+    EXPECT_NE(other_tip, tip);
+    EXPECT_EQ(GetWindow(other_tip, GW_OWNER), other);
+    EXPECT_TRUE(set_control_tooltip(other_tip, GetDlgItem(other, IDC_MAIN_PROGRAM), "other"));
+    EXPECT_EQ(tool_count(other_tip), 1);
+    EXPECT_EQ(tool_count(tip), 0) << "the first window's tooltip got the other window's text";
+
+    DestroyWindow(other);
+    EXPECT_FALSE(IsWindow(other_tip)) << "the tooltip control outlived its window";
+    EXPECT_TRUE(IsWindow(tip));
+    EXPECT_EQ(tooltip_controls(window), 1);
+}
+
+TEST(TooltipsWithoutOwner, NoOwnerNoTooltipAndReadingMakesNone) {
+    const int before = tooltip_controls();
+    EXPECT_EQ(create_tooltip(nullptr), nullptr);
+    EXPECT_FALSE(set_control_tooltip(nullptr, nullptr, "text"));
+
+    // An active window that create_main_window did not make: it has no tooltip, and
+    // reading a text makes none for it (an earlier version made one on a read).
+    HWND plain = CreateWindowExA(0, "STATIC", "plain", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(plain, nullptr);
+    SetActiveWindow(plain);
+    HWND label = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 10, 10, plain, nullptr, nullptr, nullptr);
+    EXPECT_EQ(window_tooltip(plain), nullptr);
+    EXPECT_FALSE(set_control_tooltip(window_tooltip(plain), label, "text"));
+    EXPECT_EQ(tooltip_text(window_tooltip(plain), label), "");
+    EXPECT_EQ(test::tooltip_text_wide(nullptr, label), L"");
+    EXPECT_EQ(tooltip_controls(), before);
+    DestroyWindow(plain);
 }
 
 }  // namespace

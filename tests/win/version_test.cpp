@@ -6,17 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/win/win_support.h"
 #include "version.h"
 
 namespace {
 
-// A path of the build tree as Wine sees it: the Unix root is drive Z:.
-std::string windows_path(std::string path) {
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
+using kerno::test::windows_path;
 
 struct VersionInfo {
     std::string file_version, product_version, original_name;
@@ -48,36 +43,6 @@ VersionInfo read_version(const std::string& exe) {
     return v;
 }
 
-// Runs the command and gives what it wrote to standard output.
-std::string output_of(const std::string& command) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE read = nullptr, write = nullptr;
-    if (!CreatePipe(&read, &write, &inherit, 0)) return {};
-    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA start{};
-    start.cb = sizeof start;
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdOutput = write;
-    start.hStdError = write;
-    start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::string line = command;
-    const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                        nullptr, &start, &process);
-    CloseHandle(write);
-    std::string out;
-    if (started) {
-        char buffer[256];
-        DWORD n = 0;
-        while (ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n) out.append(buffer, n);
-        WaitForSingleObject(process.hProcess, 10000);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
-    }
-    CloseHandle(read);
-    return out;
-}
-
 }  // namespace
 
 TEST(Version, ResourcesAndCommandLineAgree) {
@@ -92,5 +57,7 @@ TEST(Version, ResourcesAndCommandLineAgree) {
     }
     EXPECT_EQ(read_version(program).original_name, "kerno-apk-proj-reader.exe");
     EXPECT_EQ(read_version(lum).original_name, "kerno-lum.exe");
-    EXPECT_EQ(output_of("\"" + lum + "\" --version"), "kerno-lum " + version + "\n");
+    const kerno::test::CliRun run = kerno::test::run_cli(L"--version");
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(run.out, "kerno-lum " + version + "\n");
 }

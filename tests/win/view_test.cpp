@@ -1,5 +1,5 @@
 // The working window in process: opening, showing, converting and the clipboard, with the
-// file dialog and message boxes answered through the dialog hooks.
+// file dialog and message boxes answered through the test session's own dialogs.
 #include <windows.h>
 #include <commdlg.h>
 #include <shlobj.h>
@@ -13,6 +13,7 @@
 #include <set>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/build_script.h"
@@ -37,12 +38,8 @@ namespace {
 using fixture::lum_bytes;
 using fixture::read_file_or_empty;
 using fixture::write_file;
-
-std::string text_of(HWND control) {
-    char buf[1024] = {};
-    GetWindowTextA(control, buf, sizeof buf);
-    return buf;
-}
+using test::window_text;
+using test::window_text_wide;
 
 // A pixel of a preview canvas's surface (a 32-bit top-down DIB section).
 COLORREF canvas_pixel(HWND control, int x, int y) {
@@ -69,12 +66,6 @@ std::optional<std::wstring> clipboard_text() {
 
 std::wstring wide(std::string_view utf8) { return utf8_to_wide(utf8); }
 
-std::wstring wide_text_of(HWND control) {
-    wchar_t buf[1024] = {};
-    GetWindowTextW(control, buf, 1024);
-    return buf;
-}
-
 // A name no ANSI code page holds: Cyrillic and CJK.
 constexpr const char* FOREIGN_FOLDER = "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82\xD1\x8B \xE6\xB8\xB8\xE6\x88\x8F";  // "Проекты 游戏"
 constexpr const char* FOREIGN_STEM = "\xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0 \xE6\xB8\xB8\xE6\x88\x8F";  // "игра 游戏"
@@ -89,34 +80,54 @@ std::string read_utf8_path(const std::string& path) {
     return read_file(path, bytes, reason) ? bytes : std::string();
 }
 
-// The main window with the real handler; the tests answer the file dialog and record the
-// message boxes.
+// The drop the shell hands over: a DROPFILES header and a double-NUL-ended list of wide paths.
+HDROP make_drop(const std::vector<std::string>& paths) {
+    std::wstring list;
+    for (const std::string& p : paths) list += wide(p) + L'\0';
+    list += L'\0';
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    memcpy(reinterpret_cast<BYTE*>(drop) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+// The main window with the real handler, on a session of the test's own whose dialogs the
+// test answers: the file dialog with `answer`, message boxes recorded in `messages`.
 class View : public ::testing::Test {
 protected:
     void SetUp() override {
-        session.permission_names = make_permission_names();
         folder = test::scratch_folder(std::string("view-") +
                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        set_open_file_hook([this](const OpenFileRequest& r) {
-            requests.push_back(r);
-            return answer;
-        });
-        set_message_hook([this](const MessageRequest& m) {
-            messages.push_back(m);
-            return IDOK;
-        });
-        window = create_session_window(nullptr, session);
+        start_session();
         ASSERT_NE(window, nullptr);
     }
     void TearDown() override {
         DestroyWindow(window);
-        set_open_file_hook(nullptr);
-        set_message_hook(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
 
+    // A new session, its dialogs answered by the test, in a new window.
+    void start_session() {
+        session = Session{};
+        session.permission_names = make_permission_names();
+        session.dialogs.open_file = [this](const OpenFileRequest& r) {
+            requests.push_back(r);
+            return answer;
+        };
+        session.dialogs.message = [this](const MessageRequest& m) {
+            messages.push_back(m);
+            return IDOK;
+        };
+        window = create_session_window(nullptr, session);
+    }
+
     HWND item(int id) const { return GetDlgItem(window, id); }
+    // The tooltip text of the control id, as the window's own tooltip control holds it.
+    std::string tip(int id) const { return test::tooltip_text(window_tooltip(window), item(id)); }
     void command(int id, int code = 0) {
         SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(item(id)));
     }
@@ -131,10 +142,19 @@ protected:
         command(IDC_OPEN_PROJECT, BN_CLICKED);
         return path;
     }
+    // Drops the files on the window as the shell does (a posted WM_DROPFILES) and pumps
+    // until the window has taken the drop.
+    void drop(const std::vector<std::string>& paths) {
+        PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop(paths)), 0);
+        MSG queued;
+        EXPECT_TRUE(test::pump_messages_until(
+            [&] { return !PeekMessageA(&queued, window, WM_DROPFILES, WM_DROPFILES, PM_NOREMOVE); }))
+            << "the drop was never taken";
+    }
     bool checked(int id) const { return SendMessageA(item(id), BM_GETCHECK, 0, 0) != BST_UNCHECKED; }
     std::vector<std::string> window_texts() const {
         std::vector<std::string> texts;
-        for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) texts.push_back(text_of(c));
+        for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) texts.push_back(window_text(c));
         return texts;
     }
     std::string expected_script() const {
@@ -170,7 +190,7 @@ TEST_F(View, OpenDialogRequest) {
     EXPECT_EQ(requests[1].initial_folder, "C:\\Kerno\\apk");
     // Cancelled: nothing shown, nothing asked.
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(text_of(item(IDC_PROJECT_PATH)), "<no project open>");
+    EXPECT_EQ(window_text(item(IDC_PROJECT_PATH)), "<no project open>");
     EXPECT_FALSE(IsWindowEnabled(item(IDC_CONVERT)));
 }
 
@@ -199,7 +219,7 @@ TEST_F(View, FullProjectShowsEverySetting) {
         expected[v.id] = get_text(p, v.field);
         EXPECT_FALSE(expected[v.id].empty()) << "the example leaves " << v.id << " empty";
     }
-    for (const auto& [id, text] : expected) EXPECT_EQ(text_of(item(id)), text) << "control " << id;
+    for (const auto& [id, text] : expected) EXPECT_EQ(window_text(item(id)), text) << "control " << id;
     EXPECT_TRUE(IsWindowEnabled(item(IDC_CONVERT)));
 
     for (int id : {IDC_ADVANCED, IDC_ENCRYPT_PROGRAM, IDC_HARDWARE_ACCELERATION, IDC_CREATE_DATA_DIR,
@@ -227,11 +247,11 @@ TEST_F(View, FullProjectShowsEverySetting) {
         EXPECT_EQ(SendMessageA(list, LB_GETSEL, i, 0) > 0, items[i].selected) << i;
     }
 
-    EXPECT_EQ(test::tooltip_text(item(IDC_PROJECT_PATH)), path);
-    EXPECT_EQ(test::tooltip_text(item(IDC_MAIN_PROGRAM)), get_text(p, Field::main_program));
-    EXPECT_EQ(test::tooltip_text(item(IDC_RESOURCES)), "7 resource files (4 to be copied to SD-Card)");
-    EXPECT_EQ(test::tooltip_text(item(IDC_CERTIFICATE)), get_text(p, Field::certificate_file));
-    EXPECT_EQ(test::tooltip_text(item(IDC_ICON_PREVIEW)), icon);
+    EXPECT_EQ(tip(IDC_PROJECT_PATH), path);
+    EXPECT_EQ(tip(IDC_MAIN_PROGRAM), get_text(p, Field::main_program));
+    EXPECT_EQ(tip(IDC_RESOURCES), "7 resource files (4 to be copied to SD-Card)");
+    EXPECT_EQ(tip(IDC_CERTIFICATE), get_text(p, Field::certificate_file));
+    EXPECT_EQ(tip(IDC_ICON_PREVIEW), icon);
 
     // The path turns dark green once a project is shown.
     HDC dc = CreateCompatibleDC(nullptr);
@@ -247,10 +267,10 @@ TEST_F(View, FullProjectShowsEverySetting) {
     set_text(p, Field::icon_file, folder + "\\missing.png");
     set_text(p, Field::certificate_file, "");
     open(p, "second.lum");
-    EXPECT_EQ(test::tooltip_text(item(IDC_ICON_PREVIEW)), icon);
+    EXPECT_EQ(tip(IDC_ICON_PREVIEW), icon);
     EXPECT_NE(canvas_pixel(item(IDC_ICON_PREVIEW), 30, 30), RGB(200, 30, 30));
-    EXPECT_EQ(text_of(item(IDC_CERTIFICATE)), "<the one by default>");
-    EXPECT_EQ(test::tooltip_text(item(IDC_CERTIFICATE)), "");
+    EXPECT_EQ(window_text(item(IDC_CERTIFICATE)), "<the one by default>");
+    EXPECT_EQ(tip(IDC_CERTIFICATE), "");
     EXPECT_EQ(get_text(session.project, Field::certificate_file), "");
 }
 
@@ -272,22 +292,22 @@ TEST_F(View, NonAdvancedProjectGetsDefaultLookAndFeel) {
     ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
     EXPECT_EQ(SendMessageA(list, LB_GETSELCOUNT, 0, 0), 1);
     EXPECT_GT(SendMessageA(list, LB_GETSEL, 0, 0), 0);
-    EXPECT_EQ(test::tooltip_text(list), "3 resource files (1 to be copied to SD-Card)");
+    EXPECT_EQ(tip(IDC_RESOURCES), "3 resource files (1 to be copied to SD-Card)");
 }
 
 TEST_F(View, RevisionTwoAndSeven) {
     Project p = fixture::full_project();
     set_int(p, Field::encrypt_program, 1);
     open(p, "rev2.lum", 2);
-    EXPECT_EQ(text_of(item(IDC_PROJECT_REVISION)), "Project format rev.2");
+    EXPECT_EQ(window_text(item(IDC_PROJECT_REVISION)), "Project format rev.2");
     EXPECT_TRUE(checked(IDC_ENCRYPT_PROGRAM));
     EXPECT_EQ(get_int(session.project, Field::splash_time_ms), 1500);
 
     open(p, "rev7.lum", 7);
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(text_of(item(IDC_PROJECT_REVISION)), "Project format rev.7");
-    EXPECT_EQ(text_of(item(IDC_APP_NAME)), "");
-    EXPECT_EQ(text_of(item(IDC_CERTIFICATE)), "<the one by default>");
+    EXPECT_EQ(window_text(item(IDC_PROJECT_REVISION)), "Project format rev.7");
+    EXPECT_EQ(window_text(item(IDC_APP_NAME)), "");
+    EXPECT_EQ(window_text(item(IDC_CERTIFICATE)), "<the one by default>");
     EXPECT_FALSE(checked(IDC_ENCRYPT_PROGRAM));
     EXPECT_FALSE(checked(IDC_PERMISSION_FIRST));
     EXPECT_EQ(SendMessageA(item(IDC_RESOURCES), LB_GETCOUNT, 0, 0), 7) << "entries are read before the revision";
@@ -324,26 +344,10 @@ TEST_F(View, CancelledOrRefusedFileChangesNothing) {
 
     // A refused file before any project leaves the creation state.
     DestroyWindow(window);
-    session = Session{};
-    session.permission_names = make_permission_names();
-    window = create_session_window(nullptr, session);
+    start_session();
     open_path(bad);
-    EXPECT_EQ(text_of(item(IDC_PROJECT_PATH)), "<no project open>");
+    EXPECT_EQ(window_text(item(IDC_PROJECT_PATH)), "<no project open>");
     EXPECT_FALSE(IsWindowEnabled(item(IDC_CONVERT)));
-}
-
-// The drop the shell hands over: a DROPFILES header and a double-NUL-ended list of wide paths.
-HDROP make_drop(const std::vector<std::string>& paths) {
-    std::wstring list;
-    for (const std::string& p : paths) list += wide(p) + L'\0';
-    list += L'\0';
-    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
-    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = TRUE;
-    memcpy(reinterpret_cast<BYTE*>(drop) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
-    GlobalUnlock(memory);
-    return static_cast<HDROP>(memory);
 }
 
 TEST_F(View, DroppedFileOpensAsTheDialogWouldAndSeveralOpenTheFirst) {
@@ -353,8 +357,7 @@ TEST_F(View, DroppedFileOpensAsTheDialogWouldAndSeveralOpenTheFirst) {
     const std::string minimal = open(fixture::minimal_project(), "minimal.lum");
     const std::size_t asked = requests.size();
 
-    PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({full, minimal})), 0);
-    test::pump_messages();
+    drop({full, minimal});
     EXPECT_EQ(requests.size(), asked);  // no file dialog
     EXPECT_EQ(session.project_path, full);
     EXPECT_EQ(session.project_file, full);
@@ -364,8 +367,7 @@ TEST_F(View, DroppedFileOpensAsTheDialogWouldAndSeveralOpenTheFirst) {
     // A refused file: the dialog's one message, and nothing changes.
     const std::string bad = folder + "\\bad.lum";
     write_file(bad, "KLUM");
-    PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({bad})), 0);
-    test::pump_messages();
+    drop({bad});
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Illegal .lum file!\r\rNot a Kerno APK project...");
     EXPECT_EQ(messages[0].style, static_cast<UINT>(MB_ICONERROR | MB_OK));
@@ -373,8 +375,7 @@ TEST_F(View, DroppedFileOpensAsTheDialogWouldAndSeveralOpenTheFirst) {
     EXPECT_EQ(window_texts(), shown_by_dialog);
 
     // A name without the extension reads the .lum file beside it, as a typed name would.
-    PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({folder + "\\minimal"})), 0);
-    test::pump_messages();
+    drop({folder + "\\minimal"});
     EXPECT_EQ(session.project_path, folder + "\\minimal");
     EXPECT_EQ(session.project_file, minimal);
     EXPECT_EQ(messages.size(), 1u);
@@ -392,12 +393,49 @@ TEST_F(View, ConvertWritesTheScriptAndSaysSo) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "plexapk XML correctly produced:\r\r" + script_path);
     EXPECT_EQ(messages[0].caption, "kerno-apk-proj-reader");
-    EXPECT_EQ(messages[0].style, 8256u);
+    // The success box, bit group by bit group (8256 = 0x2040): an OK button alone
+    // (MB_OK, 0x0), the information icon (MB_ICONINFORMATION, 0x40), modal to the whole
+    // task (MB_TASKMODAL, 0x2000), and no other bit (default button, options).
+    const UINT style = messages[0].style;
+    EXPECT_EQ(style & MB_TYPEMASK, 0x0u) << std::hex << style;
+    EXPECT_EQ(style & MB_ICONMASK, 0x40u) << std::hex << style;
+    EXPECT_EQ(style & MB_MODEMASK, 0x2000u) << std::hex << style;
+    EXPECT_EQ(style & ~static_cast<UINT>(MB_TYPEMASK | MB_ICONMASK | MB_MODEMASK), 0u) << std::hex << style;
     EXPECT_EQ(messages[0].owner, window);
 
     // The same again overwrites it with the same bytes.
     command(IDC_CONVERT);
     EXPECT_EQ(read_file_or_empty(script_path), script);
+}
+
+TEST_F(View, ConvertWritesWhatKernoLumWritesWhateverWasShown) {
+    // Not advanced, with look-and-feel values the display defaults replace: the splash off
+    // and a splash picture. With the defaults applied at load, as kerno-lum applies them,
+    // the splash is on and its picture is copied; showing the project changes nothing.
+    session.apk_folder = "C:\\Kerno APK\\apk";
+    Project p = fixture::minimal_project();
+    set_int(p, Field::advanced, 0);
+    set_int(p, Field::splash_display, 0);
+    set_text(p, Field::splash_image, "lum-quill/data/splash.png");
+    set_int(p, Field::console_font_size, 4);
+    const std::string project = open(p, "look.lum");
+    ASSERT_TRUE(messages.empty());
+    EXPECT_EQ(get_int(session.project, Field::splash_display), 1) << "defaults not applied at load";
+    const Project loaded = session.project;
+    show_project(window, std::as_const(session));  // takes the session read-only
+    EXPECT_EQ(session.project.main.bytes, loaded.main.bytes);
+    command(IDC_CONVERT);
+    const std::string script = read_file_or_empty(folder + "\\look.xml");
+    EXPECT_NE(script.find("splash.png"), std::string::npos) << "the display defaults did not reach the script";
+
+    std::string program_folder = program_folder_utf8();
+    program_folder.pop_back();  // a backslash before the closing quote would escape it
+    const std::string cli_script = folder + "\\cli.xml";
+    const test::CliRun cli = test::run_cli(wide("convert \"" + project + "\" --apk-folder \"" + session.apk_folder +
+                                                "\" --program-folder \"" + program_folder + "\" --output \"" +
+                                                cli_script + "\""));
+    ASSERT_EQ(cli.status, 0u) << cli.out;
+    EXPECT_EQ(read_file_or_empty(cli_script), script);
 }
 
 TEST_F(View, ScriptPathFollowsTheFileActuallyRead) {
@@ -407,7 +445,7 @@ TEST_F(View, ScriptPathFollowsTheFileActuallyRead) {
     write_file(chosen + ".lum", lum_bytes(fixture::minimal_project()));
     open_path(chosen);
     ASSERT_TRUE(messages.empty());
-    EXPECT_EQ(text_of(item(IDC_PROJECT_PATH)), chosen);
+    EXPECT_EQ(window_text(item(IDC_PROJECT_PATH)), chosen);
     command(IDC_CONVERT);
     EXPECT_EQ(read_file_or_empty(chosen), "keep me");
     EXPECT_EQ(read_file_or_empty(chosen + ".xml"), expected_script());
@@ -560,13 +598,13 @@ void CALLBACK cancel_open_dialog(HWND, UINT, UINT_PTR timer, DWORD) {
     if (!w) return;
     seen.found = true;
     GetWindowRect(w, &seen.rect);
-    seen.title = text_of(w);
+    seen.title = window_text(w);
     PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
     KillTimer(nullptr, timer);
 }
 
 TEST_F(View, PlatformOpenDialogIsPlacedBesideTheWindow) {
-    set_open_file_hook(nullptr);
+    session.dialogs.open_file = platform_open_file;
     ShowWindow(window, SW_SHOW);
     seen = SeenDialog{};
     seen.owner = window;
@@ -579,7 +617,7 @@ TEST_F(View, PlatformOpenDialogIsPlacedBesideTheWindow) {
     EXPECT_EQ(seen.title, "Open QUILL! project");
     EXPECT_EQ(seen.rect.left, main.left + 40);
     EXPECT_EQ(seen.rect.top, main.top);
-    EXPECT_EQ(text_of(item(IDC_PROJECT_PATH)), "<no project open>");
+    EXPECT_EQ(window_text(item(IDC_PROJECT_PATH)), "<no project open>");
     EXPECT_TRUE(messages.empty());
 }
 
@@ -607,17 +645,16 @@ TEST_F(View, ProjectNamedOutsideTheCodePageOpensShowsAndConverts) {
     write_utf8_path(path, lum_bytes(fixture::full_project()));
 
     // Dropped on the window.
-    PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({path})), 0);
-    test::pump_messages();
+    drop({path});
     ASSERT_TRUE(messages.empty()) << messages[0].text;
     EXPECT_EQ(session.project_path, path);
     EXPECT_EQ(session.project_file, path);
-    EXPECT_EQ(wide_text_of(item(IDC_PROJECT_PATH)), wide(path));
+    EXPECT_EQ(window_text_wide(item(IDC_PROJECT_PATH)), wide(path));
 
     // Another project, then the same one again through the platform's dialog.
     open(fixture::minimal_project(), "other.lum");
     ASSERT_EQ(session.project_path, folder + "\\other.lum");
-    set_open_file_hook(nullptr);
+    session.dialogs.open_file = platform_open_file;
     ShowWindow(window, SW_SHOW);
     seen = SeenDialog{};
     seen.owner = window;
@@ -631,8 +668,8 @@ TEST_F(View, ProjectNamedOutsideTheCodePageOpensShowsAndConverts) {
     EXPECT_EQ(session.project_path, path);
 
     // The label shows the whole path as chosen, its tooltip too, and a click copies it.
-    EXPECT_EQ(wide_text_of(item(IDC_PROJECT_PATH)), wide(path));
-    EXPECT_EQ(test::tooltip_text_wide(item(IDC_PROJECT_PATH)), wide(path));
+    EXPECT_EQ(window_text_wide(item(IDC_PROJECT_PATH)), wide(path));
+    EXPECT_EQ(test::tooltip_text_wide(window_tooltip(window), item(IDC_PROJECT_PATH)), wide(path));
     put_on_clipboard(window, "marker");
     command(IDC_PROJECT_PATH, STN_CLICKED);
     EXPECT_EQ(clipboard_text(), wide(path));
@@ -670,9 +707,9 @@ struct Held {
     SIZE_T private_bytes = 0, working_set = 0;
 };
 
-Held held_now() {
+Held held_now(HWND tooltip) {
     Held h;
-    h.tools = SendMessageA(get_tooltip_window(nullptr), TTM_GETTOOLCOUNT, 0, 0);
+    h.tools = SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0);
     h.gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     h.user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
     GetProcessHandleCount(GetCurrentProcess(), &h.handles);
@@ -706,7 +743,7 @@ TEST_F(View, FiftyOpensHoldNoMoreThanTwo) {
     for (int i = 1; i <= 50; ++i) {
         open_path(paths[i % 2]);
         test::pump_messages();
-        if (i == 2) second = held_now();
+        if (i == 2) second = held_now(window_tooltip(window));
         // The one console canvas, in the shape of the project shown, its surface as large
         // as its client area.
         ASSERT_EQ(item(IDC_CONSOLE_PREVIEW), console) << "open " << i;
@@ -718,7 +755,7 @@ TEST_F(View, FiftyOpensHoldNoMoreThanTwo) {
         EXPECT_EQ(surface.bmWidth, client.right) << "open " << i;
         EXPECT_EQ(surface.bmHeight, client.bottom) << "open " << i;
     }
-    const Held fiftieth = held_now();
+    const Held fiftieth = held_now(window_tooltip(window));
     print_held("after the 2nd open", second);
     print_held("after the 50th open", fiftieth);
     ASSERT_TRUE(messages.empty());
@@ -732,46 +769,8 @@ TEST_F(View, FiftyOpensHoldNoMoreThanTwo) {
     EXPECT_LE(fiftieth.working_set, second.working_set + MB);
 }
 
-// Every file in a folder (and below it when deep) with its size and last write time.
-using Listing = std::map<std::wstring, std::pair<std::uintmax_t, std::filesystem::file_time_type>>;
-Listing list_files(const std::wstring& root, bool deep) {
-    Listing files;
-    namespace fs = std::filesystem;
-    const auto add = [&files](const fs::directory_entry& entry) {
-        std::error_code ignored;
-        if (entry.is_regular_file(ignored))
-            files[entry.path().wstring()] = {entry.file_size(ignored), entry.last_write_time(ignored)};
-    };
-    std::error_code e;
-    if (deep) {
-        for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, e), end;
-             !e && it != end; it.increment(e))
-            add(*it);
-    } else {
-        for (fs::directory_iterator it(root, e), end; !e && it != end; it.increment(e)) add(*it);
-    }
-    return files;
-}
-
-std::wstring known_folder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, csidl, nullptr, 0, path);
-    return path;
-}
-
 TEST_F(View, ASessionWritesNoFileButTheScript) {
-    // The temporary folder, the profile's local data (the settings file's home) and the
-    // program's own folder. (The profile's other folders are not walked: under Wine some
-    // of them are links to the whole home folder.)
-    wchar_t temp[MAX_PATH] = {};
-    GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH);
-    const struct {
-        std::wstring folder;
-        bool deep;
-    } watched[] = {{temp, true}, {known_folder(CSIDL_LOCAL_APPDATA), true}, {wide(program_folder_utf8()), false}};
-    std::vector<Listing> before;
-    for (const auto& w : watched) before.push_back(list_files(w.folder, w.deep));
-    Sleep(20);  // a file rewritten now gets a later time than the listing holds
+    const test::FileRecord before = test::record_files();
 
     // Everything the window draws and does: the built-in splash picture (the project's is
     // missing), both previews, clicks, a drop, a conversion.
@@ -784,22 +783,11 @@ TEST_F(View, ASessionWritesNoFileButTheScript) {
     test::pump_messages();
     command(IDC_APP_NAME, STN_CLICKED);
     command(IDC_RESOURCES, LBN_SELCHANGE);
-    PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({path})), 0);
-    test::pump_messages();
+    drop({path});
     command(IDC_CONVERT);
     ASSERT_EQ(messages.size(), 1u);
-    const std::wstring script = wide(folder + "\\session.xml");
-    const std::wstring project = wide(path);
-
-    for (std::size_t i = 0; i < std::size(watched); ++i) {
-        const Listing after = list_files(watched[i].folder, watched[i].deep);
-        for (const auto& [name, stamp] : after) {
-            if (name == script || name == project) continue;
-            const auto was = before[i].find(name);
-            EXPECT_TRUE(was != before[i].end() && was->second == stamp)
-                << "written during the session: " << wide_to_utf8(name);
-        }
-    }
+    for (const std::string& file : test::files_written_since(before, {folder + "\\session.xml", path}))
+        ADD_FAILURE() << "written during the session: " << file;
 }
 
 }  // namespace

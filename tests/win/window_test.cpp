@@ -7,17 +7,15 @@
 #include <vector>
 
 #include "project/value_lists.h"
+#include "tests/win/win_support.h"
 #include "ui/controls.h"
 #include "ui/window_win.h"
 
 namespace kerno {
 namespace {
 
-std::string window_text(HWND w) {
-    char buf[512] = {};
-    GetWindowTextA(w, buf, sizeof buf);
-    return buf;
-}
+using test::under_wine;
+using test::window_text;
 
 std::string class_of(HWND w) {
     char buf[64] = {};
@@ -44,25 +42,7 @@ LOGFONTA font_of(HWND control) {
     return lf;
 }
 
-// True in a process that runs under Wine (its ntdll exports wine_get_version).
-bool under_wine() {
-    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
 const std::vector<std::string> permission_names = make_permission_names();
-
-void pump(int ms) {
-    const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
-    MSG msg;
-    do {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        Sleep(1);
-    } while (GetTickCount() < end);
-}
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -146,14 +126,22 @@ TEST_F(MainWindow, ControlsMatchTheTableInCreationOrder) {
     }
 }
 
+// The height in pixels of an 8-point font (negative: the character height, without the
+// internal leading) at the screen resolutions of Windows' scaling steps: 8 points are 8/72
+// of an inch, rounded to the nearest pixel (96 dots per inch: 10.67, so 11).
+constexpr struct {
+    int dpi;
+    LONG height;
+} EIGHT_POINTS[] = {{96, -11}, {120, -13}, {144, -16}, {168, -19}, {192, -21}};
+
 TEST_F(MainWindow, DefaultFontEverywhereBoldOnSix) {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    const LONG height = -MulDiv(8, dpi, 72);
-    if (dpi == 96) {
-        EXPECT_EQ(height, -11);
-    }
+    LONG height = 0;
+    for (const auto& row : EIGHT_POINTS)
+        if (row.dpi == dpi) height = row.height;
+    ASSERT_NE(height, 0) << "no known 8-point height at " << dpi << " dots per inch";
 
     std::vector<int> bold;
     for (const ControlSpec& spec : main_window_controls(permission_names)) {
@@ -281,7 +269,7 @@ TEST(MainWindowModal, EnterAndEscapeDoNotCloseTheWindowCloseDoes) {
     EXPECT_EQ(run_main_window(window), 0);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(commands_seen, (std::vector<int>{IDCANCEL, IDOK}));
-    pump(10);
+    test::pump_messages();
 }
 
 }  // namespace

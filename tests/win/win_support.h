@@ -1,0 +1,87 @@
+// Helpers shared by the Windows tests: window texts, build-tree paths as Wine names them,
+// runs of kerno-lum.exe, the one message pump (until a condition, within a time limit),
+// tooltip texts read without creating anything, scratch folders, and a record of the files
+// in the folders where a stray write would land.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kerno::test {
+
+// True in a process that runs under Wine (its ntdll exports wine_get_version).
+bool under_wine();
+
+// The window's whole text, in the ANSI code page or in UTF-16.
+std::string window_text(HWND window);
+std::wstring window_text_wide(HWND window);
+
+// A path of the build tree (as CMake gives it) as Wine names it: the Unix root is drive Z:.
+std::string windows_path(std::string path);
+// The build tree's kerno-lum.exe.
+std::wstring cli_exe();
+
+// What a run of kerno-lum.exe gave: its exit status (999 when it did not start or end)
+// and its standard output and error together.
+struct CliRun {
+    DWORD status = 999;
+    std::string out;
+};
+// Starts kerno-lum.exe with the arguments (wide), its standard output and error on output,
+// with the process creation flags; gives the process (nullptr when it did not start).
+HANDLE start_cli(const std::wstring& arguments, HANDLE output, DWORD flags);
+// Waits for the process to end (at most 30 s) and closes it; gives its exit status.
+DWORD wait_for(HANDLE process);
+// Runs kerno-lum.exe with the arguments, its output read through a pipe.
+CliRun run_cli(const std::wstring& arguments);
+
+// A console of this process's own for one test (any earlier one is left), and its screen
+// buffer, inheritable, cleared, the cursor at the top left; freed with the object.
+struct TestConsole {
+    HANDLE output = INVALID_HANDLE_VALUE;
+    TestConsole();
+    ~TestConsole();
+    TestConsole(const TestConsole&) = delete;
+    TestConsole& operator=(const TestConsole&) = delete;
+    // The characters of the screen buffer from (x, y) on, count of them (rows run on).
+    std::wstring read(int x, int y, std::size_t count) const;
+};
+
+// Dispatches this thread's messages until done() holds, checked after every batch, or
+// until limit_ms have passed; waits for messages in between instead of sleeping (as Wine's
+// own tests do). Returns whether done() held.
+bool pump_messages_until(const std::function<bool()>& done, DWORD limit_ms = 5000);
+// Lets the pending messages run: pumps until the queue is empty, at most 200 ms.
+void pump_messages();
+
+// The text that the tooltip control holds for control, in UTF-16 (read in full: the ANSI
+// message stops at 80 characters) or in the ANSI code page. Empty when tooltip is none or
+// holds no tool for control. Only reads: no tooltip control is made.
+std::wstring tooltip_text_wide(HWND tooltip, HWND control);
+std::string tooltip_text(HWND tooltip, HWND control);
+
+// A new empty folder below TEMP for one test's files.
+std::string scratch_folder(const std::string& name);
+
+// Every file of the folders where a program could leave a stray file: TEMP and the
+// profile's local application data (each with everything below it), the program's own
+// folder and the current folder; with each file's size and last write time. (The
+// profile's other folders are not walked: under Wine some of them link to the whole home
+// folder.)
+struct FileRecord {
+    using Stamp = std::pair<std::uintmax_t, std::filesystem::file_time_type>;
+    std::vector<std::map<std::wstring, Stamp>> folders;
+};
+FileRecord record_files();
+// The files (UTF-8 paths) that are new or changed since before, except the paths in
+// expected (UTF-8).
+std::vector<std::string> files_written_since(const FileRecord& before, const std::vector<std::string>& expected = {});
+
+}  // namespace kerno::test
