@@ -30,21 +30,34 @@ void report_refusal(Sink& err, const LoadResult& loaded) {
 }
 
 // Reads a project as the window does: the --set values put in, the display defaults
-// applied. Reports a refusal on err.
-bool load_for_call(const Call& call, const std::string& path, Project& project, LoadResult& loaded, Sink& err) {
-    loaded = load_project(path, project);
-    if (!loaded.ok) {
-        report_refusal(err, loaded);
-        return false;
-    }
+// applied.
+LoadResult load_with_settings(const Call& call, const std::string& path, Project& project) {
+    LoadResult loaded = load_project(path, project);
+    if (!loaded.ok) return loaded;
     for (const FieldSetting& s : call.settings) apply_field_setting(project, s);
     apply_display_defaults(project);
-    return true;
+    return loaded;
+}
+
+// As load_with_settings; reports a refusal on err.
+bool load_for_call(const Call& call, const std::string& path, Project& project, LoadResult& loaded, Sink& err) {
+    loaded = load_with_settings(call, path, project);
+    if (!loaded.ok) report_refusal(err, loaded);
+    return loaded.ok;
 }
 
 std::string_view apk_folder_of(const Call& call) {
     return call.options.apk_folder ? std::string_view(*call.options.apk_folder)
                                    : std::string_view(call.env.default_apk_folder);
+}
+
+CheckContext check_context(const Call& call) {
+    return {apk_folder_of(call), call.codepage, [](const std::string& p) { return is_file(p); }};
+}
+
+// A check's exit status: 1 for an error, or with --strict a warning.
+int check_status(const Call& call, const CheckWriter& writer) {
+    return writer.errors() > 0 || (call.options.strict && writer.warnings() > 0) ? 1 : 0;
 }
 
 // One project of convert: the script to standard output, to --output or beside the file.
@@ -53,6 +66,14 @@ int convert_one(const Call& call, const std::string& path, Sink& out, Sink& err)
     LoadResult loaded;
     if (!load_for_call(call, path, project, loaded, err)) return 1;
     const Options& o = call.options;
+    if (o.check) {
+        // The findings as check's text form prints them, on standard error.
+        CheckTarget target;
+        target.project = o.projects.size() > 1 ? &path : nullptr;
+        CheckWriter writer(err, target);
+        check_project(project, check_context(call), [&](const Finding& f) { writer.write(f); });
+        if (const int status = check_status(call, writer)) return status;
+    }
     std::string program_folder = o.program_folder.value_or(call.env.program_folder);
     if (o.program_folder && (program_folder.empty() || (program_folder.back() != '\\' && program_folder.back() != '/')))
         program_folder += '\\';
@@ -84,24 +105,32 @@ int convert_one(const Call& call, const std::string& path, Sink& out, Sink& err)
     return 0;
 }
 
-// One project of check; with several (several true) each finding names its project.
-int check_one(const Call& call, const std::string& path, bool several, Sink& out, Sink& err) {
+// One project of check, in the form asked for; with several (several true) each finding
+// names its project, and JSON and SARIF give pieces of one list. A project that cannot be
+// read is a finding of its own.
+int check_one(const Call& call, const std::string& path, bool several, Sink& out) {
     Project project;
-    LoadResult loaded;
-    if (!load_for_call(call, path, project, loaded, err)) return 1;
-    const CheckContext ctx{apk_folder_of(call), call.codepage, [](const std::string& p) { return is_file(p); }};
-    return write_check(out, project, ctx, call.options.json, several ? &path : nullptr) ? 1 : 0;
+    const LoadResult loaded = load_with_settings(call, path, project);
+    const Format format = call.options.format;
+    const bool listed = format == Format::json || format == Format::sarif;
+    CheckWriter writer(out, {format, several ? &path : nullptr, loaded.opened_path, loaded.ok ? &project : nullptr,
+                             loaded.layout, several && listed});
+    if (loaded.ok) check_project(project, check_context(call), [&](const Finding& f) { writer.write(f); });
+    else writer.write(unreadable_project(loaded.opened_path, loaded.reason));
+    writer.end();
+    return loaded.ok ? check_status(call, writer) : 1;
 }
 
 // Runs one(call, path, out, err) for every project: one alone straight into the outputs,
 // several each into outputs of its own, up to --jobs at once, emitted in the order given.
-// With joined_json the outputs are pieces of one JSON list. The status is the worst.
+// With joined the outputs are pieces of one JSON list, indented so. The status is the worst.
 template <typename One>
-int for_each_project(const Call& call, Sink& out, Sink& err, bool joined_json, const One& one) {
+int for_each_project(const Call& call, Sink& out, Sink& err, const std::optional<ListIndent>& joined, const One& one) {
     const std::vector<std::string>& projects = call.options.projects;
     if (projects.size() == 1) return one(projects[0], out, err);
     const unsigned jobs = call.options.jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
-    JsonList list(out, "  ", "", joined_json);
+    const bool joined_json = joined.has_value();
+    JsonList list(out, joined ? joined->item : "", joined ? joined->close : "", joined_json);
     const int status = run_ordered(
         projects.size(), jobs,
         [&](std::size_t i) {
@@ -118,25 +147,29 @@ int for_each_project(const Call& call, Sink& out, Sink& err, bool joined_json, c
             err.append(r.err);
             if (!r.failure.empty()) err.append("kerno-lum: " + projects[i] + ": " + r.failure + "\n");
         });
-    if (joined_json) {
-        list.end();
-        out.put('\n');
-    }
+    list.end();
     return status;
 }
 
 }  // namespace
 
 int run_convert(const Call& call, Sink& out, Sink& err) {
-    return for_each_project(call, out, err, false, [&](const std::string& path, Sink& o, Sink& e) {
+    return for_each_project(call, out, err, std::nullopt, [&](const std::string& path, Sink& o, Sink& e) {
         return convert_one(call, path, o, e);
     });
 }
 
 int run_check(const Call& call, Sink& out, Sink& err) {
     const bool several = call.options.projects.size() > 1;
-    return for_each_project(call, out, err, several && call.options.json,
-                            [&](const std::string& path, Sink& o, Sink& e) { return check_one(call, path, several, o, e); });
+    const Format format = call.options.format;
+    const bool listed = format == Format::json || format == Format::sarif;
+    if (format == Format::sarif) write_sarif_head(out);
+    const int status = for_each_project(
+        call, out, err, several && listed ? std::optional<ListIndent>(findings_indent(format)) : std::nullopt,
+        [&](const std::string& path, Sink& o, Sink&) { return check_one(call, path, several, o); });
+    if (format == Format::sarif) write_sarif_tail(out);
+    else if (format == Format::json) out.put('\n');
+    return status;
 }
 
 int run_show(const Call& call, Sink& out, Sink& err) {
@@ -144,7 +177,7 @@ int run_show(const Call& call, Sink& out, Sink& err) {
     LoadResult loaded;
     if (!load_for_call(call, call.options.projects[0], project, loaded, err)) return 1;
     const AnsiDecoder decoder = make_ansi_decoder(call.codepage);
-    if (call.options.json) show_json(out, project, decoder);
+    if (call.options.format == Format::json) show_json(out, project, decoder);
     else show_text(out, project, decoder);
     return 0;
 }
@@ -165,7 +198,7 @@ int run_diff(const Call& call, Sink& out, Sink& err) {
         if (!load_for_call(call, call.options.projects[i], sides[i], loaded, err)) return 2;
     }
     const std::vector<FieldChange> changes = diff_projects(sides[0], sides[1], call.codepage);
-    write_diff(out, changes, call.options.json);
+    write_diff(out, changes, call.options.format == Format::json);
     return changes.empty() ? 0 : 1;
 }
 

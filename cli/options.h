@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/kerno_lum.h"
+#include "cli/printers.h"
 #include "export/field_text.h"
 
 namespace kerno {
@@ -33,7 +34,9 @@ struct Options {
     std::optional<unsigned> codepage;
     std::optional<unsigned> jobs;  // unset: the number of processors
     std::vector<std::string> set_args;  // "FIELD=VALUE" as given, in order
-    bool json = false;
+    Format format = Format::text;       // --json is --format json; the last one given wins
+    bool strict = false;                // warnings fail too
+    bool check = false;                 // convert: check first, write nothing on a failure
     bool help = false;
 };
 

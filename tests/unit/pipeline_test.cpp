@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/kerno_lum.h"
+#include "cli/printers.h"
 #include "tests/unit/fixture.h"
 
 using namespace kerno;
@@ -134,6 +135,11 @@ TEST_F(Pipeline, UsageErrorsComeBeforeAnyProjectIsTouched) {
         {"diff", a, b, a},
         {"diff", a, b, "--set", "app_name=x"},
         {"diff", a, b, "--apk-folder", "x"},
+        {"check", a, b, "--format", "xml"},
+        {"show", a, "--format", "json"},
+        {"diff", a, b, "--strict"},
+        {"convert", a, b, "--strict"},
+        {"convert", a, b, "--format", "json"},
     };
     for (const auto& args : cases) {
         const Ran r = kerno_lum(args);
@@ -204,17 +210,235 @@ TEST_F(Pipeline, CheckOfSeveralProjectsNamesEachOne) {
         for (std::size_t i = path.find('\\'); i != std::string::npos; i = path.find('\\', i + 2)) path.insert(i, 1, '\\');
         return path;
     };
-    EXPECT_EQ(r.out.rfind("[\n  {\"project\": \"" + json(c) + "\", \"level\": \"error\", \"field\": \"version_code\"", 0), 0u)
+    EXPECT_EQ(r.out.rfind("[\n  {\"project\": \"" + json(c) + "\", \"level\": \"error\", \"rule\": \"invalid-version-code\", \"field\": \"version_code\"", 0), 0u)
         << r.out;
     EXPECT_NE(r.out.find("},\n  {\"project\": \"" + json(b) + "\", \"level\": \"warning\""), std::string::npos) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - 4), "}\n]\n");
     EXPECT_EQ(kerno_lum({"check", a, a, "--apk-folder", at("apk"), "--json"}).out, "[]\n");
-    // A refused project makes the status 1 and leaves the others' findings.
+    // A refused project is a finding of its own, makes the status 1 and leaves the others'.
     write_file(at("bad.lum"), "xx");
     r = kerno_lum({"check", at("bad.lum"), b, "--apk-folder", at("apk")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, warning);
-    EXPECT_EQ(r.err.rfind("kerno-lum: " + at("bad.lum") + ": ", 0), 0u);
+    EXPECT_EQ(r.out, at("bad.lum") + ": error: file: " + at("bad.lum") +
+                         ": not a Kerno APK project: the file holds 2 bytes, at least 8 are needed\n" + warning);
+    EXPECT_EQ(r.err, "");
+    r = kerno_lum({"check", a, at("missing"), "--apk-folder", at("apk"), "--json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind("[\n  {\"project\": \"" + json(at("missing")) +
+                              "\", \"level\": \"error\", \"rule\": \"unreadable-project\", \"field\": \"file\", "
+                              "\"message\": \"" + json(at("missing.lum")) + ": ",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - 4), "}\n]\n");
+}
+
+namespace {
+
+// The findings of a project read with --format FORMAT, and the exit status.
+struct Checked {
+    int status;
+    std::string out;
+};
+
+}  // namespace
+
+TEST(CheckFormats, FileUrisAndCommandEscapes) {
+    const struct {
+        const char* path;
+        bool windows;
+        const char* uri;
+    } uris[] = {
+        {"examples/full.lum", false, "examples/full.lum"},
+        {"./a b/100%,x:y.lum", false, "./a%20b/100%25%2Cx%3Ay.lum"},
+        {"/home/me/\xC3\xA9t\xC3\xA9.lum", false, "file:///home/me/%C3%A9t%C3%A9.lum"},
+        {"a\\b.lum", false, "a%5Cb.lum"},  // a POSIX name may hold "\"
+        {"C:\\x.lum", false, "C%3A%5Cx.lum"},
+        {"dir\\p.lum", true, "dir/p.lum"},
+        {"C:\\Users\\me\\p q.lum", true, "file:///C:/Users/me/p%20q.lum"},
+        {"c:/p.lum", true, "file:///c:/p.lum"},
+        {"\\\\server\\share\\p.lum", true, "file://server/share/p.lum"},
+        {"\\p.lum", true, "file:///p.lum"},
+    };
+    for (const auto& u : uris) EXPECT_EQ(file_uri(u.path, u.windows), u.uri) << u.path;
+    const struct {
+        const char *text, *data, *property;
+    } escapes[] = {
+        {"plain text", "plain text", "plain text"},
+        {"100%", "100%25", "100%25"},
+        {"a\r\nb", "a%0D%0Ab", "a%0D%0Ab"},
+        {"C:\\a,b.lum", "C:\\a,b.lum", "C%3A\\a%2Cb.lum"},
+        {"%0A", "%250A", "%250A"},  // escapes are not taken as escapes
+        {"\xC3\xA9::", "\xC3\xA9::", "\xC3\xA9%3A%3A"},
+    };
+    for (const auto& e : escapes) {
+        std::string data, property;
+        github_data(data, e.text);
+        github_property(property, e.text);
+        EXPECT_EQ(data, e.data) << e.text;
+        EXPECT_EQ(property, e.property) << e.text;
+    }
+}
+
+// Paths with commas, colons, percent signs, spaces and letters outside ASCII, in every form;
+// each SARIF region holds the bytes of what the finding names.
+TEST_F(Pipeline, CheckFormatsNameTheRuleTheFileAndItsBytes) {
+    Project p = minimal_project();
+    p.resources.clear();  // the settings then start at byte 9
+    set_text(p, Field::app_folder, "");
+    set_text(p, Field::package_name, "a\nb%");
+    std::string name = "a,b 100% \xC3\xA9";
+#ifndef _WIN32
+    name += ":c";  // Windows names cannot hold ":"
+#endif
+    const std::string path = project(name + ".lum", p);
+    fs::create_directories(at("apk/lum-quill/source"));
+    write_file(at("apk/lum-quill/source/hello.bas"), "10 PRINT");
+    const auto run = [&](const std::string& format, std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"check", path, "--apk-folder", at("apk"), "--format", format};
+        args.insert(args.end(), more.begin(), more.end());
+        const Ran r = kerno_lum(args);
+        EXPECT_EQ(r.err, "") << format;
+        return Checked{r.status, r.out};
+    };
+#ifndef _WIN32
+    const std::string file_name = "a%2Cb 100%25 \xC3\xA9%3Ac.lum", uri_name = "a%2Cb%20100%25%20%C3%A9%3Ac.lum";
+#else
+    const std::string file_name = "a%2Cb 100%25 \xC3\xA9.lum", uri_name = "a%2Cb%20100%25%20%C3%A9.lum";
+#endif
+
+    Checked c = run("github");
+    EXPECT_EQ(c.status, 1);
+    const std::string app_folder = ",title=kerno-lum empty-app-folder::app_folder: is empty; asset paths would start at the "
+                                   "assets folder's root\n";
+    const std::string package = ",title=kerno-lum invalid-package-name::package_name: \"a%0Ab%25\" is not a valid Android "
+                                "application id (two or more dot-separated segments, each a letter followed by letters, "
+                                "digits or _)\n";
+    const std::size_t first = c.out.find("\n");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(c.out.rfind("::warning file=", 0), 0u) << c.out;
+    EXPECT_TRUE(c.out.substr(0, first + 1).ends_with("/" + file_name + app_folder)) << c.out;
+    EXPECT_EQ(c.out.substr(first + 1, 13), "::error file=") << c.out;
+    EXPECT_TRUE(c.out.ends_with("/" + file_name + package)) << c.out;
+    EXPECT_EQ(std::count(c.out.begin(), c.out.end(), '\n'), 2);
+
+    c = run("sarif");
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.out.rfind("{\n  \"$schema\": ", 0), 0u);
+    // app_folder's slot: byte 9 + 260; package_name's: 9 + 520.
+    const std::string location = "\"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": \"";
+    EXPECT_NE(c.out.find("{\"ruleId\": \"empty-app-folder\", \"ruleIndex\": 4, \"level\": \"warning\", \"message\": {\"text\": "
+                         "\"app_folder: is empty; asset paths would start at the assets folder's root\"}, " + location),
+              std::string::npos) << c.out;
+    EXPECT_NE(c.out.find("/" + uri_name + "\"}, \"region\": {\"byteOffset\": 269, \"byteLength\": 260}}}]}"), std::string::npos);
+    EXPECT_NE(c.out.find("{\"ruleId\": \"invalid-package-name\", \"ruleIndex\": 5, \"level\": \"error\", \"message\": {\"text\": "
+                         "\"package_name: \\\"a\\nb%\\\" is not"),
+              std::string::npos) << c.out;
+    EXPECT_NE(c.out.find("/" + uri_name + "\"}, \"region\": {\"byteOffset\": 529, \"byteLength\": 260}}}]}\n      ]\n    }\n  ]\n}\n"),
+              std::string::npos) << c.out;
+
+    // With --strict a warning alone fails; without, it does not.
+    set_text(p, Field::package_name, "com.example.x");
+    project(name + ".lum", p);
+    EXPECT_EQ(run("github").status, 0);
+    EXPECT_EQ(run("text", {"--strict"}).status, 1);
+    EXPECT_EQ(run("sarif", {"--strict"}).status, 1);
+}
+
+// A project that cannot be read is an error of unreadable-project in every form: about the
+// whole file, and the same with several projects as alone. Nothing at all is an empty list.
+TEST_F(Pipeline, RefusedProjectsAreFindingsInEveryForm) {
+    write_file(at("short.lum"), "12345");
+    const std::string reason = ": not a Kerno APK project: the file holds 5 bytes, at least 8 are needed";
+    const std::string json_path = [](std::string s) {
+        for (std::size_t i = s.find('\\'); i != std::string::npos; i = s.find('\\', i + 2)) s.insert(i, 1, '\\');
+        return s;
+    }(at("short.lum"));
+    const auto prop = [](const std::string& text) {
+        std::string out;
+        github_property(out, text);
+        return out;
+    };
+    const std::string uri = file_uri(at("short.lum"), fs::path::preferred_separator == '\\');
+    for (const std::string format : {"text", "json", "sarif", "github"}) {
+        const Ran r = kerno_lum({"check", at("short"), "--format", format});
+        EXPECT_EQ(r.status, 1) << format;
+        EXPECT_EQ(r.err, "") << format;
+        if (format == "text") {
+            EXPECT_EQ(r.out, "error: file: " + at("short.lum") + reason + "\n");
+        } else if (format == "json") {
+            EXPECT_EQ(r.out, "[\n  {\"level\": \"error\", \"rule\": \"unreadable-project\", \"field\": \"file\", \"message\": \"" +
+                                 json_path + reason + "\"}\n]\n");
+        } else if (format == "github") {
+            EXPECT_EQ(r.out, "::error file=" + prop(at("short.lum")) + ",title=kerno-lum unreadable-project::file: " +
+                                 at("short.lum") + reason + "\n");
+        } else {
+            EXPECT_NE(r.out.find("\"uri\": \"" + uri + "\"}, \"region\": {\"byteOffset\": 0, \"byteLength\": 5}}}]}"),
+                      std::string::npos) << r.out;
+        }
+    }
+    // A file that cannot be opened has no bytes to point at.
+    Ran r = kerno_lum({"check", at("none.lum"), at("none.lum"), "--format", "sarif"});
+    EXPECT_EQ(r.status, 1);
+    const auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t i = r.out.find(what); i != std::string::npos; i = r.out.find(what, i + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("\"tool\""), 1u);  // one run holds the results of both
+    EXPECT_EQ(count("{\"ruleId\": \"unreadable-project\""), 2u);
+    EXPECT_NE(r.out.find("\"region\": {\"byteOffset\": 0, \"byteLength\": 0}}}]},\n        {\"ruleId\": \"unreadable-project\""),
+              std::string::npos) << r.out;
+    // Nothing found: an empty list, a SARIF run without results.
+    const std::string fine = project("fine.lum", minimal_project());
+    fs::create_directories(at("apk/lum-quill/source"));
+    write_file(at("apk/lum-quill/source/hello.bas"), "10 PRINT");
+    EXPECT_EQ(kerno_lum({"check", fine, "--json", "--apk-folder", at("apk")}).out, "[]\n");
+    r = kerno_lum({"check", fine, fine, "--format", "sarif", "--apk-folder", at("apk")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.ends_with("\"results\": []\n    }\n  ]\n}\n")) << r.out;
+    EXPECT_EQ(kerno_lum({"check", fine, "--format", "github", "--apk-folder", at("apk")}).out, "");
+}
+
+// convert --check writes a project only when its check passes; the findings go to standard
+// error in check's text form, and a clean project converts as without the option.
+TEST_F(Pipeline, ConvertCheckWritesOnlyWhatPassesTheCheck) {
+    fs::create_directories(at("apk/lum-quill/source"));
+    write_file(at("apk/lum-quill/source/hello.bas"), "10 PRINT");
+    Project warned = minimal_project();
+    set_text(warned, Field::app_folder, "");
+    const std::string clean = project("clean.lum", minimal_project()), warn = project("warn.lum", warned);
+    const std::string apk = at("apk");
+
+    Ran r = kerno_lum({"convert", clean, "--apk-folder", apk});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string plain = read_file_or_empty(at("clean.xml"));
+    fs::remove(at("clean.xml"));
+    r = kerno_lum({"convert", clean, "--apk-folder", apk, "--check"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, at("clean.xml") + "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file_or_empty(at("clean.xml")), plain);
+
+    // An error (an unset build number) writes nothing and keeps an earlier script.
+    write_file(at("clean.xml"), "earlier");
+    r = kerno_lum({"convert", clean, "--apk-folder", apk, "--check", "--set", "version_code="});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "error: version_code: \"\" is not a whole number from 1 to 2100000000\n");
+    EXPECT_EQ(read_file_or_empty(at("clean.xml")), "earlier");
+
+    // Warnings are shown and written past, unless --strict.
+    r = kerno_lum({"convert", warn, "--apk-folder", apk, "--check"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "warning: app_folder: is empty; asset paths would start at the assets folder's root\n");
+    EXPECT_TRUE(fs::exists(at("warn.xml")));
+    fs::remove(at("warn.xml"));
+    r = kerno_lum({"convert", warn, clean, "--apk-folder", apk, "--check", "--strict", "--jobs", "2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, at("clean.xml") + "\n");
+    EXPECT_EQ(r.err, warn + ": warning: app_folder: is empty; asset paths would start at the assets folder's root\n");
+    EXPECT_FALSE(fs::exists(at("warn.xml")));
 }
 
 TEST_F(Pipeline, DiffStatusesAndForms) {
