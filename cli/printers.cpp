@@ -24,6 +24,11 @@ constexpr std::array<bool, 256> control_table = [] {
 
 void json_string(std::string& out, std::string_view utf8) {
     out += '"';
+    json_escaped(out, utf8);
+    out += '"';
+}
+
+void json_escaped(std::string& out, std::string_view utf8) {
     std::size_t run = 0;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const auto b = static_cast<unsigned char>(utf8[i]);
@@ -42,7 +47,6 @@ void json_string(std::string& out, std::string_view utf8) {
         }
     }
     out.append(utf8, run);
-    out += '"';
 }
 
 void shown_text(std::string& out, std::string_view utf8) {
@@ -203,7 +207,12 @@ CheckWriter::CheckWriter(Sink& out, const CheckTarget& target) : out_(out), targ
     // A path that is not UTF-8 still gives JSON and commands the runner reads.
     const std::string file_utf8 = ansi_to_utf8(target.file, 65001);
     if (format == Format::json && target.project) project_utf8_ = ansi_to_utf8(*target.project, 65001);
-    if (format == Format::sarif) json_string(location_, file_uri(target.file, backslash_separates_paths));
+    if (format == Format::sarif) {
+        // Everything between a result's message and its region's offset is the project's.
+        location_ = "\"}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": ";
+        json_string(location_, file_uri(target.file, backslash_separates_paths));
+        location_ += "}, \"region\": {\"byteOffset\": ";
+    }
     if (format == Format::github) {
         location_ = "file=";
         github_property(location_, file_utf8);
@@ -262,15 +271,12 @@ void CheckWriter::sarif_result(const Finding& f) {
     const RuleInfo& rule = rule_info(f.rule);
     o.append("{\"ruleId\": \"").append(rule.id).append("\", \"ruleIndex\": ");
     append_number(o, static_cast<std::uint64_t>(f.rule));
-    o.append(", \"level\": \"").append(level_name(f.level)).append("\", \"message\": {\"text\": ");
-    std::string text;
-    append_subject_name(text, f.subject);
-    text.append(": ").append(f.message);
-    json_string(o, text);
-    o.append("}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": ");
+    o.append(", \"level\": \"").append(level_name(f.level)).append("\", \"message\": {\"text\": \"");
+    append_subject_name(o, f.subject);  // names need no escaping
+    o.append(": ");
+    json_escaped(o, f.message);
     o.append(location_);
     const ByteSpan span = region(f.subject);
-    o.append("}, \"region\": {\"byteOffset\": ");
     append_number(o, span.offset);
     o.append(", \"byteLength\": ");
     append_number(o, span.length);

@@ -20,6 +20,8 @@ namespace kerno {
 
 // A JSON string of UTF-8 text: quotes, backslashes and control characters escaped.
 void json_string(std::string& out, std::string_view utf8);
+// The same without the quotes around it.
+void json_escaped(std::string& out, std::string_view utf8);
 // A value of the text forms: control characters (U+0000 to U+001F, U+007F) as \xNN, so that
 // every value stays on its own line and nothing reaches a terminal as a command.
 void shown_text(std::string& out, std::string_view utf8);
@@ -94,7 +96,8 @@ private:
     CheckTarget target_;
     std::optional<JsonList> list_;
     std::string project_utf8_;  // JSON's "project"
-    std::string location_;      // SARIF: the artifact's URI; github: "file=PATH,title=kerno-lum "
+    std::string location_;      // SARIF: the location up to the region's offset; github:
+                                // "file=PATH,title=kerno-lum "
     std::size_t errors_ = 0, warnings_ = 0;
 };
 
