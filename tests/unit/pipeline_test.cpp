@@ -7,6 +7,7 @@
 
 #include "cli/kerno_lum.h"
 #include "cli/printers.h"
+#include "project/file_io.h"
 #include "tests/unit/fixture.h"
 
 using namespace kerno;
@@ -25,6 +26,12 @@ Ran kerno_lum(const std::vector<std::string>& args) {
     r.out = out.text();
     r.err = err.text();
     return r;
+}
+
+// A path as a JSON string holds it: a Windows path's "\" is "\\".
+std::string json(std::string path) {
+    for (std::size_t i = path.find('\\'); i != std::string::npos; i = path.find('\\', i + 2)) path.insert(i, 1, '\\');
+    return path;
 }
 
 // A fresh folder per test, removed afterwards.
@@ -206,10 +213,6 @@ TEST_F(Pipeline, CheckOfSeveralProjectsNamesEachOne) {
     EXPECT_NE(r.out.find("\n" + b + ": warning: app_folder: "), std::string::npos);
     // JSON: one list, each finding with its project.
     r = kerno_lum({"check", c, a, b, "--apk-folder", at("apk"), "--json"});
-    const auto json = [](std::string path) {  // a Windows path's "\" is "\\" in JSON
-        for (std::size_t i = path.find('\\'); i != std::string::npos; i = path.find('\\', i + 2)) path.insert(i, 1, '\\');
-        return path;
-    };
     EXPECT_EQ(r.out.rfind("[\n  {\"project\": \"" + json(c) + "\", \"level\": \"error\", \"rule\": \"invalid-version-code\", \"field\": \"version_code\"", 0), 0u)
         << r.out;
     EXPECT_NE(r.out.find("},\n  {\"project\": \"" + json(b) + "\", \"level\": \"warning\""), std::string::npos) << r.out;
@@ -232,16 +235,6 @@ TEST_F(Pipeline, CheckOfSeveralProjectsNamesEachOne) {
         << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - 4), "}\n]\n");
 }
-
-namespace {
-
-// The findings of a project read with --format FORMAT, and the exit status.
-struct Checked {
-    int status;
-    std::string out;
-};
-
-}  // namespace
 
 TEST(CheckFormats, FileUrisAndCommandEscapes) {
     const struct {
@@ -291,7 +284,11 @@ TEST_F(Pipeline, CheckFormatsNameTheRuleTheFileAndItsBytes) {
 #ifndef _WIN32
     name += ":c";  // Windows names cannot hold ":"
 #endif
-    const std::string path = project(name + ".lum", p);
+    // Written through the program's own UTF-8 paths (Windows names are UTF-16).
+    const char separator = static_cast<char>(fs::path::preferred_separator);
+    const std::string path = dir.string() + separator + name + ".lum";
+    std::string reason;
+    ASSERT_TRUE(write_file_atomic(path, lum_bytes(p), reason)) << reason;
     fs::create_directories(at("apk/lum-quill/source"));
     write_file(at("apk/lum-quill/source/hello.bas"), "10 PRINT");
     const auto run = [&](const std::string& format, std::vector<std::string> more = {}) {
@@ -299,15 +296,15 @@ TEST_F(Pipeline, CheckFormatsNameTheRuleTheFileAndItsBytes) {
         args.insert(args.end(), more.begin(), more.end());
         const Ran r = kerno_lum(args);
         EXPECT_EQ(r.err, "") << format;
-        return Checked{r.status, r.out};
+        return r;
     };
 #ifndef _WIN32
-    const std::string file_name = "a%2Cb 100%25 \xC3\xA9%3Ac.lum", uri_name = "a%2Cb%20100%25%20%C3%A9%3Ac.lum";
+    const std::string file_name = "/a%2Cb 100%25 \xC3\xA9%3Ac.lum", uri_name = "a%2Cb%20100%25%20%C3%A9%3Ac.lum";
 #else
-    const std::string file_name = "a%2Cb 100%25 \xC3\xA9.lum", uri_name = "a%2Cb%20100%25%20%C3%A9.lum";
+    const std::string file_name = "\\a%2Cb 100%25 \xC3\xA9.lum", uri_name = "a%2Cb%20100%25%20%C3%A9.lum";
 #endif
 
-    Checked c = run("github");
+    Ran c = run("github");
     EXPECT_EQ(c.status, 1);
     const std::string app_folder = ",title=kerno-lum empty-app-folder::app_folder: is empty; asset paths would start at the "
                                    "assets folder's root\n";
@@ -317,9 +314,9 @@ TEST_F(Pipeline, CheckFormatsNameTheRuleTheFileAndItsBytes) {
     const std::size_t first = c.out.find("\n");
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(c.out.rfind("::warning file=", 0), 0u) << c.out;
-    EXPECT_TRUE(c.out.substr(0, first + 1).ends_with("/" + file_name + app_folder)) << c.out;
+    EXPECT_TRUE(c.out.substr(0, first + 1).ends_with(file_name + app_folder)) << c.out;
     EXPECT_EQ(c.out.substr(first + 1, 13), "::error file=") << c.out;
-    EXPECT_TRUE(c.out.ends_with("/" + file_name + package)) << c.out;
+    EXPECT_TRUE(c.out.ends_with(file_name + package)) << c.out;
     EXPECT_EQ(std::count(c.out.begin(), c.out.end(), '\n'), 2);
 
     c = run("sarif");
@@ -339,7 +336,7 @@ TEST_F(Pipeline, CheckFormatsNameTheRuleTheFileAndItsBytes) {
 
     // With --strict a warning alone fails; without, it does not.
     set_text(p, Field::package_name, "com.example.x");
-    project(name + ".lum", p);
+    ASSERT_TRUE(write_file_atomic(path, lum_bytes(p), reason)) << reason;
     EXPECT_EQ(run("github").status, 0);
     EXPECT_EQ(run("text", {"--strict"}).status, 1);
     EXPECT_EQ(run("sarif", {"--strict"}).status, 1);
@@ -350,10 +347,6 @@ TEST_F(Pipeline, CheckFormatsNameTheRuleTheFileAndItsBytes) {
 TEST_F(Pipeline, RefusedProjectsAreFindingsInEveryForm) {
     write_file(at("short.lum"), "12345");
     const std::string reason = ": not a Kerno APK project: the file holds 5 bytes, at least 8 are needed";
-    const std::string json_path = [](std::string s) {
-        for (std::size_t i = s.find('\\'); i != std::string::npos; i = s.find('\\', i + 2)) s.insert(i, 1, '\\');
-        return s;
-    }(at("short.lum"));
     const auto prop = [](const std::string& text) {
         std::string out;
         github_property(out, text);
@@ -368,7 +361,7 @@ TEST_F(Pipeline, RefusedProjectsAreFindingsInEveryForm) {
             EXPECT_EQ(r.out, "error: file: " + at("short.lum") + reason + "\n");
         } else if (format == "json") {
             EXPECT_EQ(r.out, "[\n  {\"level\": \"error\", \"rule\": \"unreadable-project\", \"field\": \"file\", \"message\": \"" +
-                                 json_path + reason + "\"}\n]\n");
+                                 json(at("short.lum")) + reason + "\"}\n]\n");
         } else if (format == "github") {
             EXPECT_EQ(r.out, "::error file=" + prop(at("short.lum")) + ",title=kerno-lum unreadable-project::file: " +
                                  at("short.lum") + reason + "\n");
