@@ -112,9 +112,8 @@ int check_one(const Call& call, const std::string& path, bool several, Sink& out
     Project project;
     const LoadResult loaded = load_with_settings(call, path, project);
     const Format format = call.options.format;
-    const bool listed = format == Format::json || format == Format::sarif;
     CheckWriter writer(out, {format, several ? &path : nullptr, loaded.opened_path, loaded.ok ? &project : nullptr,
-                             loaded.layout, several && listed});
+                             loaded.layout, several && findings_indent(format)});
     if (loaded.ok) check_project(project, check_context(call), [&](const Finding& f) { writer.write(f); });
     else writer.write(unreadable_project(loaded.opened_path, loaded.reason));
     writer.end();
@@ -162,10 +161,9 @@ int run_convert(const Call& call, Sink& out, Sink& err) {
 int run_check(const Call& call, Sink& out, Sink& err) {
     const bool several = call.options.projects.size() > 1;
     const Format format = call.options.format;
-    const bool listed = format == Format::json || format == Format::sarif;
     if (format == Format::sarif) write_sarif_head(out);
     const int status = for_each_project(
-        call, out, err, several && listed ? std::optional<ListIndent>(findings_indent(format)) : std::nullopt,
+        call, out, err, several ? findings_indent(format) : std::nullopt,
         [&](const std::string& path, Sink& o, Sink&) { return check_one(call, path, several, o); });
     if (format == Format::sarif) write_sarif_tail(out);
     else if (format == Format::json) out.put('\n');

@@ -175,9 +175,10 @@ void write_finding_text(Sink& out, const std::string* project, const Finding& f)
     out.put('\n');
 }
 
-ListIndent findings_indent(Format format) {
-    if (format == Format::sarif) return {"        ", "      "};
-    return {"  ", ""};
+std::optional<ListIndent> findings_indent(Format format) {
+    if (format == Format::sarif) return ListIndent{"        ", "      "};
+    if (format == Format::json) return ListIndent{"  ", ""};
+    return std::nullopt;
 }
 
 namespace {
@@ -200,10 +201,8 @@ void append_number(std::string& out, std::uint64_t n) {
 
 CheckWriter::CheckWriter(Sink& out, const CheckTarget& target) : out_(out), target_(target) {
     const Format format = target.format;
-    if (format == Format::json || format == Format::sarif) {
-        const ListIndent indent = findings_indent(format);
-        list_.emplace(out, indent.item, indent.close, !target.piece);
-    }
+    if (const std::optional<ListIndent> indent = findings_indent(format))
+        list_.emplace(out, indent->item, indent->close, !target.piece);
     // A path that is not UTF-8 still gives JSON and commands the runner reads.
     const std::string file_utf8 = ansi_to_utf8(target.file, 65001);
     if (format == Format::json && target.project) project_utf8_ = ansi_to_utf8(*target.project, 65001);

@@ -57,11 +57,12 @@ std::optional<Format> parse_format(std::string_view name);
 // project is given (several projects).
 void write_finding_text(Sink& out, const std::string* project, const Finding& f);
 
-// The indents of the list of findings in the JSON and SARIF forms: its items, its "]".
+// The indents of the list of findings in the JSON and SARIF forms: its items, its "]";
+// nothing for the forms of lines.
 struct ListIndent {
     std::string_view item, close;
 };
-ListIndent findings_indent(Format format);
+std::optional<ListIndent> findings_indent(Format format);
 
 // The project whose findings a CheckWriter writes, and how.
 struct CheckTarget {
