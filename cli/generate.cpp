@@ -1,9 +1,11 @@
 // The man page and the bash, zsh, fish and PowerShell completions, walked from the tables.
 #include "cli/generate.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/printers.h"
 #include "project/project.h"
 #include "project/text.h"
 #include "version.h"
@@ -33,6 +35,13 @@ std::vector<std::string> value_words(ValueKind kind) {
         break;
     case ValueKind::color:
         for (const std::string_view v : COLOR_VALUES) words.emplace_back(v);
+        break;
+    case ValueKind::format:
+        for (std::string_view rest = format_choices; !rest.empty();) {
+            const std::size_t bar = std::min(rest.find('|'), rest.size());
+            words.emplace_back(rest.substr(0, bar));
+            rest.remove_prefix(std::min(bar + 1, rest.size()));
+        }
         break;
     default: break;
     }
@@ -178,6 +187,7 @@ std::string bash_completion() {
             break;
         case ValueKind::codepage:
         case ValueKind::color:
+        case ValueKind::format:
             b += "COMPREPLY=($(compgen -W " + single_quoted(joined(value_words(row.completes))) + " -- \"$cur\"))";
             break;
         default: b += "COMPREPLY=()"; break;
@@ -235,7 +245,8 @@ std::string zsh_completion() {
         case ValueKind::file: z += "_files"; break;
         case ValueKind::field: z += "compadd -S '' -- " + joined(value_words(row.completes)); break;
         case ValueKind::codepage:
-        case ValueKind::color: z += "compadd -- " + joined(value_words(row.completes)); break;
+        case ValueKind::color:
+        case ValueKind::format: z += "compadd -- " + joined(value_words(row.completes)); break;
         default: z += ":"; break;
         }
         z += "; return ;;\n";
@@ -286,7 +297,8 @@ std::string fish_completion() {
         case ValueKind::file: f += " -r -F"; break;
         case ValueKind::codepage:
         case ValueKind::field:
-        case ValueKind::color: f += " -x -a " + single_quoted(joined(value_words(row.completes))); break;
+        case ValueKind::color:
+        case ValueKind::format: f += " -x -a " + single_quoted(joined(value_words(row.completes))); break;
         case ValueKind::count: f += " -x"; break;
         case ValueKind::none: break;
         }
@@ -332,7 +344,8 @@ std::string powershell_completion() {
         case ValueKind::file: p += "$files = $true"; break;
         case ValueKind::codepage:
         case ValueKind::field:
-        case ValueKind::color: p += "$candidates = " + ps_array(value_words(row.completes)); break;
+        case ValueKind::color:
+        case ValueKind::format: p += "$candidates = " + ps_array(value_words(row.completes)); break;
         default: p += "$candidates = @()"; break;
         }
         p += " }\n";

@@ -50,59 +50,63 @@ constexpr std::string_view STDIN_NAME = "(standard input)";
 
 // Reads the project that a PROJECT argument names: "-" standard input; a path ending in
 // ".lum" (any case) as it is; another path with ".lum" appended, or as typed when only that
-// exists. A folder is refused as one; a missing file names the path as typed and the form
-// that was tried. On a refusal says why on err.
-bool read_project(const Call& call, const std::string& path, Project& project, LoadResult& loaded, Sink& err) {
+// exists. A folder is refused as one; a missing file is named as typed, with the form that
+// was tried.
+LoadResult read_project(const Call& call, const std::string& path, Project& project) {
+    std::string bytes, reason;
     if (path == "-") {
-        std::string bytes, reason;
-        if (!call.env.read_stdin || !call.env.read_stdin(bytes, reason)) {
-            say(call, err, std::string(STDIN_NAME) + ": " + (reason.empty() ? "cannot be read" : reason));
-            loaded = LoadResult{false, std::string(STDIN_NAME), reason};
-            return false;
-        }
-        loaded = load_project_bytes(std::move(bytes), std::string(STDIN_NAME), project);
-    } else {
-        const std::string lum = lum_file_name(path);
-        PathKind kind = path_kind(lum);
-        const bool lum_exists = kind != PathKind::missing;
-        std::string file = lum;
-        if (lum != path && !lum_exists) {
-            const PathKind typed = path_kind(path);
-            if (typed != PathKind::missing) {
-                file = path;
-                kind = typed;
-            }
-        }
-        std::string bytes, reason;
-        if (kind == PathKind::folder) {
-            loaded = LoadResult{false, file, "is a folder"};
-        } else if (!read_file(file, bytes, reason)) {
-            loaded = LoadResult{false, file, reason};
-            if (file != path && !lum_exists) {
-                say(call, err, path + ": " + reason + " (tried " + lum + ")");
-                return false;
-            }
-        } else {
-            loaded = load_project_bytes(std::move(bytes), file, project);
+        if (!call.env.read_stdin || !call.env.read_stdin(bytes, reason))
+            return load_refusal(std::string(STDIN_NAME), reason.empty() ? "cannot be read" : reason);
+        return load_project_bytes(std::move(bytes), std::string(STDIN_NAME), project);
+    }
+    const std::string lum = lum_file_name(path);
+    PathKind kind = path_kind(lum);
+    const bool lum_exists = kind != PathKind::missing;
+    std::string file = lum;
+    if (lum != path && !lum_exists) {
+        const PathKind typed = path_kind(path);
+        if (typed != PathKind::missing) {
+            file = path;
+            kind = typed;
         }
     }
-    if (loaded.ok) return true;
-    say(call, err, loaded.opened_path + ": " + loaded.reason);
-    return false;
+    if (kind == PathKind::folder) return load_refusal(file, "is a folder");
+    if (!read_file(file, bytes, reason)) {
+        if (file != path && !lum_exists) return load_refusal(path, reason + " (tried " + lum + ")");
+        return load_refusal(file, reason);
+    }
+    return load_project_bytes(std::move(bytes), file, project);
 }
 
 // Reads a project as the window does: the --set values put in, the display defaults
-// applied. Reports a refusal on err.
-bool load_for_call(const Call& call, const std::string& path, Project& project, LoadResult& loaded, Sink& err) {
-    if (!read_project(call, path, project, loaded, err)) return false;
+// applied.
+LoadResult load_with_settings(const Call& call, const std::string& path, Project& project) {
+    LoadResult loaded = read_project(call, path, project);
+    if (!loaded.ok) return loaded;
     for (const FieldSetting& s : call.settings) apply_field_setting(project, s);
     apply_display_defaults(project);
-    return true;
+    return loaded;
+}
+
+// As load_with_settings; reports a refusal on err.
+bool load_for_call(const Call& call, const std::string& path, Project& project, LoadResult& loaded, Sink& err) {
+    loaded = load_with_settings(call, path, project);
+    if (!loaded.ok) say(call, err, loaded.opened_path + ": " + loaded.reason);
+    return loaded.ok;
 }
 
 std::string_view apk_folder_of(const Call& call) {
     return call.options.apk_folder ? std::string_view(*call.options.apk_folder)
                                    : std::string_view(call.env.default_apk_folder);
+}
+
+CheckContext check_context(const Call& call) {
+    return {apk_folder_of(call), call.codepage, [](const std::string& p) { return is_file(p); }};
+}
+
+// A check's exit status: 1 for an error, or with --strict a warning.
+int check_status(const Call& call, const CheckWriter& writer) {
+    return writer.errors() > 0 || (call.options.strict && writer.warnings() > 0) ? 1 : 0;
 }
 
 // One project of convert: the script to standard output, to --output or beside the file.
@@ -111,6 +115,15 @@ int convert_one(const Call& call, const std::string& path, Sink& out, Sink& err)
     LoadResult loaded;
     if (!load_for_call(call, path, project, loaded, err)) return 1;
     const Options& o = call.options;
+    if (o.check) {
+        // The findings as check's text form prints them, on standard error.
+        CheckTarget target;
+        target.project = o.projects.size() > 1 ? &path : nullptr;
+        target.color = call.color_err;
+        CheckWriter writer(err, target);
+        check_project(project, check_context(call), [&](const Finding& f) { writer.write(f); });
+        if (const int status = check_status(call, writer)) return status;
+    }
     std::string program_folder = o.program_folder.value_or(call.env.program_folder);
     if (o.program_folder && (program_folder.empty() || (program_folder.back() != '\\' && program_folder.back() != '/')))
         program_folder += '\\';
@@ -138,24 +151,31 @@ int convert_one(const Call& call, const std::string& path, Sink& out, Sink& err)
     return 0;
 }
 
-// One project of check; with several (several true) each finding names its project.
-int check_one(const Call& call, const std::string& path, bool several, Sink& out, Sink& err) {
+// One project of check, in the form asked for; with several (several true) each finding
+// names its project, and JSON and SARIF give pieces of one list. A project that cannot be
+// read is a finding of its own.
+int check_one(const Call& call, const std::string& path, bool several, Sink& out) {
     Project project;
-    LoadResult loaded;
-    if (!load_for_call(call, path, project, loaded, err)) return 1;
-    const CheckContext ctx{apk_folder_of(call), call.codepage, [](const std::string& p) { return is_file(p); }};
-    return write_check(out, project, ctx, call.options.json, several ? &path : nullptr, call.color_out) ? 1 : 0;
+    const LoadResult loaded = load_with_settings(call, path, project);
+    const Format format = call.options.format;
+    CheckWriter writer(out, {format, several ? &path : nullptr, loaded.opened_path, loaded.ok ? &project : nullptr,
+                             loaded.layout, several && findings_indent(format), call.color_out});
+    if (loaded.ok) check_project(project, check_context(call), [&](const Finding& f) { writer.write(f); });
+    else writer.write(unreadable_project(loaded.opened_path, loaded.reason));
+    writer.end();
+    return loaded.ok ? check_status(call, writer) : 1;
 }
 
 // Runs one(call, path, out, err) for every project: one alone straight into the outputs,
 // several each into outputs of its own, up to --jobs at once, emitted in the order given.
-// With joined_json the outputs are pieces of one JSON list. The status is the worst.
+// With joined the outputs are pieces of one JSON list, indented so. The status is the worst.
 template <typename One>
-int for_each_project(const Call& call, Sink& out, Sink& err, bool joined_json, const One& one) {
+int for_each_project(const Call& call, Sink& out, Sink& err, const std::optional<ListIndent>& joined, const One& one) {
     const std::vector<std::string>& projects = call.options.projects;
     if (projects.size() == 1) return one(projects[0], out, err);
     const unsigned jobs = call.options.jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
-    JsonList list(out, "  ", "", joined_json);
+    const bool joined_json = joined.has_value();
+    JsonList list(out, joined ? joined->item : "", joined ? joined->close : "", joined_json);
     const int status = run_ordered(
         projects.size(), jobs,
         [&](std::size_t i) {
@@ -172,10 +192,7 @@ int for_each_project(const Call& call, Sink& out, Sink& err, bool joined_json, c
             err.append(r.err);
             if (!r.failure.empty()) say(call, err, projects[i] + ": " + r.failure);
         });
-    if (joined_json) {
-        list.end();
-        out.put('\n');
-    }
+    list.end();
     return status;
 }
 
@@ -185,15 +202,21 @@ int run_convert(const Call& call, Sink& out, Sink& err) {
     if (!call.options.program_folder && call.env.program_folder_guessed)
         say(call, err, "warning: the script takes tools\\Quill.apk from " + call.env.program_folder +
                            " (kerno-lum's own folder); --program-folder names the build machine's");
-    return for_each_project(call, out, err, false, [&](const std::string& path, Sink& o, Sink& e) {
+    return for_each_project(call, out, err, std::nullopt, [&](const std::string& path, Sink& o, Sink& e) {
         return convert_one(call, path, o, e);
     });
 }
 
 int run_check(const Call& call, Sink& out, Sink& err) {
     const bool several = call.options.projects.size() > 1;
-    return for_each_project(call, out, err, several && call.options.json,
-                            [&](const std::string& path, Sink& o, Sink& e) { return check_one(call, path, several, o, e); });
+    const Format format = call.options.format;
+    if (format == Format::sarif) write_sarif_head(out);
+    const int status = for_each_project(
+        call, out, err, several ? findings_indent(format) : std::nullopt,
+        [&](const std::string& path, Sink& o, Sink&) { return check_one(call, path, several, o); });
+    if (format == Format::sarif) write_sarif_tail(out);
+    else if (format == Format::json) out.put('\n');
+    return status;
 }
 
 int run_show(const Call& call, Sink& out, Sink& err) {
@@ -201,7 +224,7 @@ int run_show(const Call& call, Sink& out, Sink& err) {
     LoadResult loaded;
     if (!load_for_call(call, call.options.projects[0], project, loaded, err)) return 1;
     const AnsiDecoder decoder = make_ansi_decoder(call.codepage);
-    if (call.options.json) show_json(out, project, decoder, call.options.show_secrets);
+    if (call.options.format == Format::json) show_json(out, project, decoder, call.options.show_secrets);
     else show_text(out, project, decoder, call.options.show_secrets);
     return 0;
 }
@@ -223,7 +246,7 @@ int run_diff(const Call& call, Sink& out, Sink& err) {
     }
     const std::vector<FieldChange> changes =
         diff_projects(sides[0], sides[1], call.codepage, call.options.show_secrets);
-    write_diff(out, changes, call.options.json);
+    write_diff(out, changes, call.options.format == Format::json);
     return changes.empty() ? 0 : 1;
 }
 

@@ -29,7 +29,8 @@ const CommandRow commands[] = {
     {CommandId::convert, "convert", "PROJECT...", 1, 0, "a PROJECT file", "write the build script of each project",
      "Writes the build script beside each PROJECT (or to --output, for one PROJECT) and prints\n"
      "each path it wrote. A text that XML cannot carry (a control character) is written as it\n"
-     "is, with a warning.\n",
+     "is, with a warning. With --check a project is checked first and written only when the\n"
+     "check finds no error (with --strict, no warning either); findings go to standard error.\n",
      run_convert},
     {CommandId::show, "show", "PROJECT", 1, 1, "a PROJECT file", "print every field of a project",
      "Prints every field of PROJECT as \"name: value\" lines.\n", run_show},
@@ -39,9 +40,13 @@ const CommandRow commands[] = {
     {CommandId::check, "check", "PROJECT...", 1, 0, "a PROJECT file",
      "report what would make the build fail or the app wrong",
      "Prints what would make the build fail or the app wrong, one line per finding\n"
-     "(\"error: FIELD: message\" or \"warning: FIELD: message\"); exits 1 when there is an error.\n"
-     "With several projects each line starts with the project path as given and \": \" (in\n"
-     "JSON, each finding has a \"project\").\n",
+     "(\"error: FIELD: message\" or \"warning: FIELD: message\"); exits 1 when there is an error\n"
+     "(with --strict, a warning too). With several projects each line starts with the project\n"
+     "path as given and \": \" (in JSON, each finding has a \"project\"). A project that cannot\n"
+     "be read is an error of the rule unreadable-project. Every finding names its rule (JSON's\n"
+     "\"rule\", SARIF's ruleId; the rules: docs/checks.md of the source). --format sarif writes\n"
+     "one SARIF 2.1.0 log with a region of the project file's bytes for each finding; github\n"
+     "one workflow command per finding (\"::error file=PATH,title=kerno-lum RULE::FIELD: ...\").\n",
      run_check},
     {CommandId::diff, "diff", "A B", 2, 2, "two project files, A and B", "print the fields in which two projects differ",
      "Prints each field whose value differs, in field order, as show prints it: \"FIELD: OLD ->\n"
@@ -84,7 +89,31 @@ const OptionRow options[] = {
      ValueKind::file},
     {"--json", "", false, SHOW | CHECK | DIFF, "JSON output (JSON Schemas: docs/schema/ of the source)",
      [](Options& o, const std::string&) {
-         o.json = true;
+         o.format = Format::json;
+         return std::string();
+     },
+     ValueKind::none},
+    {"--format", format_choices, false, CHECK,
+     "the findings as text lines, JSON (as --json), one SARIF 2.1.0\n"
+     "log, or GitHub workflow commands (annotations)",
+     [](Options& o, const std::string& v) {
+         const std::optional<Format> format = parse_format(v);
+         if (!format) return "--format takes " + std::string(format_choices) + ", not " + v;
+         o.format = *format;
+         return std::string();
+     },
+     ValueKind::format},
+    {"--check", "", false, CONVERT,
+     "check each project first; one with an error (with --strict, a\n"
+     "warning) is not written, its findings go to standard error",
+     [](Options& o, const std::string&) {
+         o.check = true;
+         return std::string();
+     },
+     ValueKind::none},
+    {"--strict", "", false, CONVERT | CHECK, "warnings fail too (exit 1)",
+     [](Options& o, const std::string&) {
+         o.strict = true;
          return std::string();
      },
      ValueKind::none},
@@ -173,7 +202,10 @@ namespace {
 void append_option(std::string& out, const OptionRow& row) {
     constexpr std::size_t width = 25;  // the option column, with its indent
     const std::string option = spelled(row);
-    out.append("  ").append(option).append(width - 2 - option.size(), ' ');
+    out.append("  ").append(option);
+    // An option too long for the column has its text on the next line.
+    if (2 + option.size() < width) out.append(width - 2 - option.size(), ' ');
+    else out.append("\n").append(width, ' ');
     for (const char ch : row.help) {
         out += ch;
         if (ch == '\n') out.append(width, ' ');
@@ -238,6 +270,7 @@ std::string parse_options(const std::vector<std::string>& args, Options& o) {
     if (o.help) return {};
     if (o.projects.size() < command.min_projects) return std::string(command.name) + " needs " + std::string(command.needs);
     if (o.output && o.projects.size() > 1) return "--output takes one PROJECT only";
+    if (o.strict && command.id == CommandId::convert && !o.check) return "--strict needs --check with convert";
     // Standard input can be read once, by one project at a time.
     const auto stdin_uses = std::count(o.projects.begin(), o.projects.end(), "-");
     if (stdin_uses > 1) return "standard input (-) can be read only once";
@@ -278,8 +311,9 @@ std::string whole_help() {
            "Every option that takes a value also takes it as --option=value.\n";
     for (const OptionRow& row : options) append_option(out, row);
     out += "\nExit status: 0 success; 1 a refused project, a failed write or a check error (with\n"
-           "several projects the worst of them; the others still run); 2 a usage error (nothing\n"
-           "is done). diff: 0 the same, 1 different, 2 a refused file or a usage error.\n"
+           "--strict, a warning too; with several projects the worst of them; the others still\n"
+           "run); 2 a usage error (nothing is done). diff: 0 the same, 1 different, 2 a refused\n"
+           "file or a usage error.\n"
            "\nEnvironment: NO_COLOR, set and not empty, turns colour off (as --color never).\n"
            "--generate writes the man page or a shell's completion script to standard output.\n";
     return out;

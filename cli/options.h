@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/kerno_lum.h"
+#include "cli/printers.h"
 #include "export/field_text.h"
 
 namespace kerno {
@@ -36,13 +37,15 @@ struct Options {
     std::optional<unsigned> jobs;  // unset: the number of processors
     std::vector<std::string> set_args;  // "FIELD=VALUE" as given, in order
     std::optional<ColorMode> color;
-    bool json = false;
+    Format format = Format::text;       // --json is --format json; the last one given wins
+    bool strict = false;                // warnings fail too
+    bool check = false;                 // convert: check first, write nothing on a failure
     bool show_secrets = false;
     bool help = false;
 };
 
 // What a shell completes as an option's value.
-enum class ValueKind { none, folder, file, codepage, field, color, count };
+enum class ValueKind { none, folder, file, codepage, field, color, format, count };
 
 // One option: its spelling, the name of its value in help texts (empty for a flag), the
 // commands that take it, its help text, how its value is stored (returns a problem, or

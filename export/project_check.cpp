@@ -1,6 +1,8 @@
 // The project check: missing sources, invalid ids and numbers, values the script would mangle.
 #include "export/project_check.h"
 
+#include "export/field_text.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -42,7 +44,7 @@ std::string quoted(std::string_view utf8) {
     return out;
 }
 
-std::string resource_field(std::size_t i) { return "resources[" + std::to_string(i + 1) + "]"; }
+Subject resource_subject(std::size_t i) { return {Subject::Kind::resource, Field::app_name, i}; }
 
 // Whether the build script writes the text of field f, for a record with the display
 // defaults applied.
@@ -98,7 +100,11 @@ std::string xml_control_message(std::string_view ansi, unsigned codepage) {
 }
 
 std::string field_xml_message(const Project& p, Field f, unsigned codepage) {
-    return text_in_script(p, f) ? xml_control_message(get_text(p, f), codepage) : std::string();
+    if (!text_in_script(p, f)) return {};
+    std::string message = xml_control_message(get_text(p, f), codepage);
+    // A secret's characters are not told, not even one.
+    if (!message.empty() && is_secret_field(f)) message = "a control character cannot be written in XML";
+    return message;
 }
 
 std::string resource_xml_message(std::string_view entry, bool advanced, unsigned codepage) {
@@ -114,8 +120,10 @@ struct Checker {
 
     std::string utf8(Field f) const { return ansi_to_utf8(get_text(p, f), ctx.codepage); }
 
-    void add(Level level, std::string field, std::string message) { report({level, std::move(field), std::move(message)}); }
-    void add(Level level, Field f, std::string message) { add(level, std::string(field_info(f).name), std::move(message)); }
+    void add(Rule rule, Subject subject, std::string message) {
+        report({rule, rule_info(rule).level, subject, std::move(message)});
+    }
+    void add(Rule rule, Field f, std::string message) { add(rule, Subject{Subject::Kind::field, f, 0}, std::move(message)); }
 
     // The source resolved as the build tool resolves it, when that is not a file.
     std::optional<std::string> missing(std::string_view ansi_path) {
@@ -126,36 +134,37 @@ struct Checker {
         return path;
     }
     void source(Field f) {
-        if (const auto path = missing(get_text(p, f))) add(Level::error, f, "file not found: " + *path);
+        if (const auto path = missing(get_text(p, f))) add(Rule::missing_source, f, "file not found: " + *path);
     }
 
     void known_revision() {
-        if (p.revision < 1 || p.revision > 3) add(Level::warning, "revision", "settings not in the file; defaults used");
+        if (p.revision < 1 || p.revision > 3)
+            add(Rule::unknown_revision, Subject{Subject::Kind::revision}, "settings not in the file; defaults used");
     }
     // Texts of the script that XML cannot carry.
     void xml_text(Field f) {
         if (std::string message = field_xml_message(p, f, ctx.codepage); !message.empty())
-            add(Level::error, f, std::move(message));
+            add(Rule::xml_control_character, f, std::move(message));
     }
     void xml_resource(std::size_t i, std::string_view entry, bool advanced) {
         if (std::string message = resource_xml_message(entry, advanced, ctx.codepage); !message.empty())
-            add(Level::error, resource_field(i), std::move(message));
+            add(Rule::xml_control_character, resource_subject(i), std::move(message));
     }
 
     void not_empty(Field f) {
-        if (get_text(p, f).empty()) add(Level::error, f, "is empty");
+        if (get_text(p, f).empty()) add(Rule::empty_required_text, f, "is empty");
     }
     void colour(Field f, bool argb) {
         const std::string text = get_text(p, f);
         const bool ok = argb ? text.size() == 10 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
                                    all_hex(std::string_view(text).substr(2))
                              : text.size() == 6 && all_hex(text);
-        if (!ok) add(Level::warning, f, quoted(utf8(f)) + " is not a colour of the form " + (argb ? "0xAARRGGBB" : "RRGGBB"));
+        if (!ok) add(Rule::invalid_colour, f, quoted(utf8(f)) + " is not a colour of the form " + (argb ? "0xAARRGGBB" : "RRGGBB"));
     }
     void listed(Field f, std::size_t n) {
         const std::int32_t v = get_int(p, f);
         if (!in_list(v, n))
-            add(Level::warning, f, std::to_string(v) + " is outside the list of values 1 to " + std::to_string(n));
+            add(Rule::value_outside_list, f, std::to_string(v) + " is outside the list of values 1 to " + std::to_string(n));
     }
 };
 
@@ -208,10 +217,31 @@ void report_xml_controls(const Project& p, unsigned codepage,
     const bool advanced = get_int(p, Field::advanced) != 0;
     for (std::size_t i = 0; i < p.resources.size(); ++i)
         if (const std::string message = resource_xml_message(p.resources[i], advanced, codepage); !message.empty())
-            report(resource_field(i), message);
+            report(subject_name(resource_subject(i)), message);
 }
 
-std::string_view level_name(Level level) { return level == Level::error ? "error" : "warning"; }
+void append_subject_name(std::string& out, const Subject& subject) {
+    switch (subject.kind) {
+        case Subject::Kind::field: out.append(field_info(subject.field).name); break;
+        case Subject::Kind::resource:
+            out.append("resources[").append(std::to_string(subject.resource + 1)).append("]");
+            break;
+        case Subject::Kind::revision: out.append("revision"); break;
+        case Subject::Kind::file: out.append("file"); break;
+    }
+}
+
+std::string subject_name(const Subject& subject) {
+    std::string out;
+    append_subject_name(out, subject);
+    return out;
+}
+
+Finding unreadable_project(std::string_view path, std::string_view reason) {
+    std::string message = ansi_to_utf8(path, 65001);
+    message.append(": ").append(reason);
+    return {Rule::unreadable_project, rule_info(Rule::unreadable_project).level, Subject{}, std::move(message)};
+}
 
 std::vector<Finding> check_project(const Project& p, const CheckContext& ctx) {
     std::vector<Finding> findings;
@@ -229,15 +259,15 @@ void check_project(const Project& p, const CheckContext& ctx, const std::functio
     c.not_empty(Field::app_name);
     c.xml_text(Field::app_folder);
     if (T(Field::app_folder).empty())
-        c.add(Level::warning, Field::app_folder, "is empty; asset paths would start at the assets folder's root");
+        c.add(Rule::empty_app_folder, Field::app_folder, "is empty; asset paths would start at the assets folder's root");
     c.xml_text(Field::package_name);
     if (!valid_application_id(T(Field::package_name)))
-        c.add(Level::error, Field::package_name,
+        c.add(Rule::invalid_package_name, Field::package_name,
               quoted(c.utf8(Field::package_name)) +
                   " is not a valid Android application id (two or more dot-separated segments, each a letter "
                   "followed by letters, digits or _)");
     c.xml_text(Field::main_program);
-    if (T(Field::main_program).empty()) c.add(Level::error, Field::main_program, "is empty");
+    if (T(Field::main_program).empty()) c.add(Rule::empty_required_text, Field::main_program, "is empty");
     else c.source(Field::main_program);
     c.xml_text(Field::icon_file);
     if (!T(Field::icon_file).empty()) c.source(Field::icon_file);
@@ -246,7 +276,7 @@ void check_project(const Project& p, const CheckContext& ctx, const std::functio
     if (certificate) c.source(Field::certificate_file);
     c.xml_text(Field::certificate_password);
     if (certificate && T(Field::certificate_password).empty())
-        c.add(Level::warning, Field::certificate_password, "is empty, but a certificate is set");
+        c.add(Rule::certificate_without_password, Field::certificate_password, "is empty, but a certificate is set");
     c.xml_text(Field::progress_message);
 
     const std::string splash = T(Field::splash_image);
@@ -256,7 +286,7 @@ void check_project(const Project& p, const CheckContext& ctx, const std::functio
         const std::size_t ext = extension_start(splash);
         if (ext == std::string::npos || splash.size() - ext != 3) {
             const std::string copy = "splash." + ansi_to_utf8(splash_extension(splash), ctx.codepage);
-            c.add(Level::warning, Field::splash_image,
+            c.add(Rule::splash_image_extension, Field::splash_image,
                   "the extension is not three letters; the copy would be named " + quoted(copy));
         }
     }
@@ -264,7 +294,7 @@ void check_project(const Project& p, const CheckContext& ctx, const std::functio
     c.not_empty(Field::version_name);
     c.xml_text(Field::version_code);
     if (!valid_version_code(T(Field::version_code)))
-        c.add(Level::error, Field::version_code,
+        c.add(Rule::invalid_version_code, Field::version_code,
               quoted(c.utf8(Field::version_code)) + " is not a whole number from 1 to 2100000000");
     c.xml_text(Field::progress_marker);
     c.xml_text(Field::splash_color);
@@ -287,8 +317,10 @@ void check_project(const Project& p, const CheckContext& ctx, const std::functio
         const std::size_t i = next++;
         c.xml_resource(i, entry, advanced);
         if (resource_is_folder(entry)) continue;
-        if (const auto path = c.missing(resource_path(entry)))
-            c.add(Level::error, resource_field(i), "file not found: " + *path);
+        // A cut file leaves entries empty: there is no path to look for.
+        if (resource_path(entry).empty()) c.add(Rule::empty_resource, resource_subject(i), "is empty");
+        else if (const auto path = c.missing(resource_path(entry)))
+            c.add(Rule::missing_source, resource_subject(i), "file not found: " + *path);
     }
 }
 

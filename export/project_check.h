@@ -6,19 +6,36 @@
 #include <string_view>
 #include <vector>
 
+#include "export/check_rules.h"
 #include "project/project.h"
 
 namespace kerno {
 
-enum class Level { warning, error };
+// What a finding is about: a settings field, a resource entry, the revision byte, or the
+// whole file.
+struct Subject {
+    enum class Kind : unsigned char { field, resource, revision, file };
+    Kind kind = Kind::file;
+    Field field = Field::app_name;  // Kind::field
+    std::size_t resource = 0;       // Kind::resource: the entry's index, from 0
+};
 
-// One finding. field is a field name, or "resources[i]" (1-based) for a resource entry;
-// message is UTF-8.
+// The subject as findings name it: the field's name, "resources[N]" (N from 1), "revision"
+// or "file".
+void append_subject_name(std::string& out, const Subject& subject);
+std::string subject_name(const Subject& subject);
+
+// One finding, of its rule's level; message is UTF-8.
 struct Finding {
+    Rule rule;
     Level level;
-    std::string field;
+    Subject subject;
     std::string message;
 };
+
+// The finding for a project file that cannot be read: "PATH: REASON" about the whole file
+// (a path that is not UTF-8 is made so).
+Finding unreadable_project(std::string_view path, std::string_view reason);
 
 struct CheckContext {
     std::string_view apk_folder;  // UTF-8; relative sources are resolved against it
@@ -48,7 +65,5 @@ bool valid_application_id(std::string_view id);
 
 // A whole number from 1 to 2100000000, digits only.
 bool valid_version_code(std::string_view code);
-
-std::string_view level_name(Level level);
 
 }  // namespace kerno

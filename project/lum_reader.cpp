@@ -80,6 +80,15 @@ std::vector<std::uint64_t> find_resources(ByteReader& in, std::size_t count) {
 
 }  // namespace
 
+std::size_t main_settings_bytes(std::uint8_t revision) {
+    switch (revision) {
+        case 3: return MAIN_SETTINGS_SIZE;
+        case 2: return MAIN_SETTINGS_SIZE - 4;  // no splash_time_ms
+        case 1: return MAIN_SETTINGS_SIZE - 8;  // nor encrypt_program
+        default: return 0;
+    }
+}
+
 std::string lum_file_name(std::string_view path) {
     std::string name(path);
     if (!ends_with_nocase(path, ".lum")) name += ".lum";
@@ -89,7 +98,7 @@ std::string lum_file_name(std::string_view path) {
 namespace {
 
 // Parses the file's bytes; a record with resources keeps them (moved into its list).
-bool parse_bytes(std::string&& bytes, Project& out, std::string* reason) {
+bool parse_bytes(std::string&& bytes, Project& out, std::string* reason, FileLayout* layout) {
     reset_project(out);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
@@ -106,6 +115,7 @@ bool parse_bytes(std::string&& bytes, Project& out, std::string* reason) {
     }
     needed += 1;
     if (too_short(size, needed, reason)) return false;
+    if (layout) *layout = FileLayout{size, in.pos};
     out.revision = in.u8();
     // The list takes over the file's bytes once the settings blocks are read from them.
     const auto keep_resources = [&] {
@@ -115,13 +125,8 @@ bool parse_bytes(std::string&& bytes, Project& out, std::string* reason) {
         return true;
     };
 
-    std::size_t main_bytes = 0;
-    switch (out.revision) {
-        case 3: main_bytes = MAIN_SETTINGS_SIZE; break;
-        case 2: main_bytes = MAIN_SETTINGS_SIZE - 4; break;
-        case 1: main_bytes = MAIN_SETTINGS_SIZE - 8; break;
-        default: return keep_resources();  // an unknown revision holds nothing the reader uses
-    }
+    const std::size_t main_bytes = main_settings_bytes(out.revision);
+    if (main_bytes == 0) return keep_resources();  // an unknown revision holds nothing the reader uses
     needed += main_bytes + CONSOLE_SETTINGS_SIZE;
     if (too_short(size, needed, reason)) return false;
     in.read_fixed(out.main.bytes.data(), main_bytes);
@@ -133,22 +138,45 @@ bool parse_bytes(std::string&& bytes, Project& out, std::string* reason) {
 
 }  // namespace
 
-bool parse_project(const unsigned char* data, std::size_t size, Project& out, std::string* reason) {
-    return parse_bytes(std::string(reinterpret_cast<const char*>(data), size), out, reason);
+bool parse_project(const unsigned char* data, std::size_t size, Project& out, std::string* reason,
+                   FileLayout* layout) {
+    return parse_bytes(std::string(reinterpret_cast<const char*>(data), size), out, reason, layout);
 }
+
+namespace {
+
+// The part of [offset, offset + length) that the file holds, if any.
+std::optional<ByteSpan> in_file(const FileLayout& layout, std::uint64_t offset, std::uint64_t length) {
+    if (offset >= layout.size) return std::nullopt;
+    return ByteSpan{offset, std::min(length, layout.size - offset)};
+}
+
+}  // namespace
+
+std::optional<ByteSpan> field_span(const Project& p, const FileLayout& layout, Field f) {
+    const std::size_t main_bytes = main_settings_bytes(p.revision);
+    const FieldInfo& info = field_info(f);
+    if (main_bytes == 0 || (info.block == Block::main && info.offset + info.size > main_bytes)) return std::nullopt;
+    const std::uint64_t block = layout.revision_offset + 1 + (info.block == Block::main ? 0 : main_bytes);
+    return in_file(layout, block + info.offset, info.size);
+}
+
+std::optional<ByteSpan> revision_span(const FileLayout& layout) { return in_file(layout, layout.revision_offset, 1); }
 
 LoadResult load_project(std::string_view path, Project& record) {
     const std::string opened = lum_file_name(path);
     std::string bytes, reason;
-    if (!read_file(opened, bytes, reason)) return LoadResult{false, opened, reason};
+    if (!read_file(opened, bytes, reason)) return load_refusal(opened, reason);
     return load_project_bytes(std::move(bytes), opened, record);
 }
 
 LoadResult load_project_bytes(std::string bytes, std::string name, Project& record) {
     LoadResult result;
     result.opened_path = std::move(name);
+    result.read = true;
+    result.layout.size = bytes.size();
     Project fresh;
-    if (!parse_bytes(std::move(bytes), fresh, &result.reason)) return result;
+    if (!parse_bytes(std::move(bytes), fresh, &result.reason, &result.layout)) return result;
     record = std::move(fresh);
     result.ok = true;
     return result;

@@ -43,6 +43,14 @@ const std::string_view ResourceList::operator[](std::size_t i) const {
     return std::string_view(bytes_).substr(pos, static_cast<std::size_t>(length));
 }
 
+std::optional<ByteSpan> ResourceList::stored_span(std::size_t i) const {
+    if (appendable_ || i >= starts_.size()) return std::nullopt;
+    const std::size_t start = static_cast<std::size_t>(starts_[i]);
+    const std::string_view text = (*this)[i];
+    const std::size_t end = static_cast<std::size_t>(text.data() - bytes_.data()) + text.size();
+    return ByteSpan{start, end - start};
+}
+
 void ResourceList::push_back(std::string_view entry) {
     if (!appendable_) make_appendable();
     starts_.push_back(bytes_.size());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,13 @@ struct ConsoleSettings {
 };
 static_assert(sizeof(MainSettings) == MAIN_SETTINGS_SIZE);
 static_assert(sizeof(ConsoleSettings) == CONSOLE_SETTINGS_SIZE);
+
+// A run of bytes in a file: where it starts and how many bytes it has.
+struct ByteSpan {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    friend bool operator==(const ByteSpan&, const ByteSpan&) = default;
+};
 
 // The resource entries, entry 1 at [0]. The texts stay in one buffer in the file's own
 // layout (length word, text), and the list holds where each entry starts: a loaded record
@@ -78,6 +86,12 @@ public:
     void set(std::size_t i, std::string_view entry);
     void reserve(std::size_t n) { starts_.reserve(n); }
     void clear();
+
+    // Where entry i (length word and text) lies in the file whose bytes the list adopted:
+    // nothing for an entry the file does not hold, or once the list has bytes of its own
+    // (built or changed entry by entry). A text cut off by the file's end gives the bytes
+    // there are.
+    std::optional<ByteSpan> stored_span(std::size_t i) const;
 
     friend bool operator==(const ResourceList& a, const ResourceList& b);
 

@@ -32,6 +32,23 @@ install_missing() {
   mkdir -p build
 }
 
+# The SARIF Multitool validates check's SARIF in the tests. Its npm package holds a
+# self-contained program (no .NET runtime needed). A failed install does not stop the run:
+# the test that needs the tool then says so and fails.
+SARIF_MULTITOOL=build/npm/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multitool
+install_sarif_multitool() {
+  [ -x "$SARIF_MULTITOOL" ] && return 0
+  command -v npm >/dev/null || install_packages nodejs npm
+  step "installing the SARIF Multitool (npm)"
+  mkdir -p build/npm
+  if npm install --prefix build/npm --no-audit --no-fund @microsoft/sarif-multitool@5.7.0 >build/npm.log 2>&1; then
+    chmod u+x "$SARIF_MULTITOOL" 2>/dev/null  # what its install script does, should npm skip it
+  else
+    tail -5 build/npm.log
+    echo "could not install the SARIF Multitool" >&2
+  fi
+}
+
 # build_targets DIR "TARGET..." [CMAKE_ARGS...]: configures DIR and builds the targets, the
 # output in DIR.configure.log and DIR.build.log; on failure shows the log and exits 1.
 build_targets() {

@@ -64,6 +64,15 @@ for project in projects:
     found = run(["check", project, "--json", "--apk-folder", apk], {0, 1})
     if found is not None:
         documents["check"].append((f"check {project}", found))
+# A refused project, and one that is not there, are findings of their own.
+with open(os.path.join(work, "short.lum"), "wb") as f:
+    f.write(b"12345")
+for name in ("short.lum", "missing.lum"):
+    found = run(["check", os.path.join(work, name), "--json"], {1})
+    if found is not None:
+        if [f["rule"] for f in found] != ["unreadable-project"]:
+            fail(f"check {name}: {found}")
+        documents["check"].append((f"check {name}", found))
 # A project path that is not UTF-8 (possible on POSIX) still gives JSON.
 odd = os.path.join(os.fsencode(work), b"odd \xff name.lum")
 shutil.copy(os.path.join(work, "edge.lum"), odd)
@@ -113,6 +122,8 @@ wrong = [
     ("check", "a level as a number", changed(check_doc, lambda d: d[0].update(level=1))),
     ("check", "an unknown level", changed(check_doc, lambda d: d[0].update(level="note"))),
     ("check", "an unknown field", changed(check_doc, lambda d: d[0].update(field="resources[0]"))),
+    ("check", "an unknown rule", changed(check_doc, lambda d: d[0].update(rule="missing-file"))),
+    ("check", "a finding without its rule", changed(check_doc, lambda d: d[0].pop("rule"))),
     ("check", "an extra member", changed(check_doc, lambda d: d[0].update(line=3))),
     ("diff", "an old value as a number", changed(diff_doc, lambda d: d[0].update(old=3))),
     ("diff", "a missing new value", changed(diff_doc, lambda d: d[0].pop("new"))),

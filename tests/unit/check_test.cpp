@@ -32,7 +32,7 @@ std::vector<std::string> lines(const Project& record, const std::set<std::string
     const CheckContext ctx{APK, 1252, [&](const std::string& path) { return !missing.contains(path); }};
     std::vector<std::string> out;
     for (const Finding& f : check_project(p, ctx))
-        out.push_back(std::string(level_name(f.level)) + ": " + f.field + ": " + f.message);
+        out.push_back(std::string(level_name(f.level)) + ": " + subject_name(f.subject) + ": " + f.message);
     return out;
 }
 
@@ -120,6 +120,12 @@ TEST(Check, EachRuleReportsItsFinding) {
              set_text(p, Field::splash_color, "bad");
          },
          {}, {}},
+        {"empty entries (a cut file leaves them so) are empty, not a missing APK folder",
+         [](Project& p) {
+             p.resources.push_back("");
+             p.resources.push_back("1");
+         },
+         {}, {"error: resources[10]: is empty", "error: resources[11]: is empty"}},
         {"revision not known: the settings are the defaults", [](Project& p) { p.revision = 4; }, {},
          {"warning: revision: settings not in the file; defaults used"}},
         {"revision 0, as a file cut before its settings reads", [](Project& p) { p.revision = 0; }, {},
@@ -160,6 +166,83 @@ TEST(Check, BrokenProjectReportsEveryFindingInFieldOrder) {
     EXPECT_EQ(lines(p, {"C:\\work\\trader\\icon.png", "C:\\apk\\lum-quill\\data\\ships.png",
                         "C:\\apk\\lum-quill\\data\\\xC3\xA9t\xC3\xA9.png"}),
               expected);
+}
+
+// Each kind of finding carries its rule, at the rule's level, and every rule of the table
+// but the reader's is reached by the check.
+TEST(Check, FindingsNameTheirRules) {
+    const struct {
+        std::function<void(Project&)> change;
+        std::set<std::string> missing;
+        Rule rule;
+    } cases[] = {
+        {[](Project& p) { p.revision = 0; }, {}, Rule::unknown_revision},
+        {[](Project& p) { set_text(p, Field::app_name, "\x01"); }, {}, Rule::xml_control_character},
+        {[](Project& p) { p.resources.set(0, "0a\x02.png"); }, {}, Rule::xml_control_character},
+        {[](Project& p) { set_text(p, Field::version_name, ""); }, {}, Rule::empty_required_text},
+        {[](Project& p) { set_text(p, Field::app_folder, ""); }, {}, Rule::empty_app_folder},
+        {[](Project& p) { set_text(p, Field::package_name, "x"); }, {}, Rule::invalid_package_name},
+        {nullptr, {"C:\\work\\trader\\icon.png"}, Rule::missing_source},
+        {[](Project& p) { p.resources.push_back(""); }, {}, Rule::empty_resource},
+        {[](Project& p) { set_text(p, Field::certificate_password, ""); }, {}, Rule::certificate_without_password},
+        {[](Project& p) { set_text(p, Field::splash_image, "s.jpeg"); }, {}, Rule::splash_image_extension},
+        {[](Project& p) { set_text(p, Field::version_code, "0"); }, {}, Rule::invalid_version_code},
+        {[](Project& p) { set_text(p, Field::console_back_color, "white"); }, {}, Rule::invalid_colour},
+        {[](Project& p) { set_int(p, Field::console_font_type, 9); }, {}, Rule::value_outside_list},
+    };
+    std::set<Rule> reached;
+    for (const auto& c : cases) {
+        Project p = clean_project();
+        if (c.change) c.change(p);
+        apply_display_defaults(p);
+        const CheckContext ctx{APK, 1252, [&](const std::string& path) { return !c.missing.contains(path); }};
+        const std::vector<Finding> found = check_project(p, ctx);
+        std::set<Rule> rules;
+        for (const Finding& f : found) {
+            rules.insert(f.rule);
+            EXPECT_EQ(f.level, rule_info(f.rule).level) << rule_info(f.rule).id;
+        }
+        EXPECT_EQ(rules, std::set<Rule>{c.rule}) << rule_info(c.rule).id;
+        reached.insert(c.rule);
+    }
+    reached.insert(Rule::unreadable_project);  // the reader's refusal, made by the command
+    EXPECT_EQ(reached.size(), rule_table.size());
+    const Finding refused = unreadable_project("dir/p\xFF.lum", "No such file or directory");
+    EXPECT_EQ(refused.rule, Rule::unreadable_project);
+    EXPECT_EQ(subject_name(refused.subject), "file");
+    EXPECT_EQ(refused.message, "dir/p\xEF\xBF\xBD.lum: No such file or directory");
+}
+
+// The ids are what pipelines match on: lower-case words joined by "-", each once; the texts
+// fit where they go (a title on one line, sentences that end).
+TEST(CheckRules, IdsAndTextsAreWellFormed) {
+    std::set<std::string_view> ids;
+    for (const RuleInfo& r : rule_table) {
+        EXPECT_TRUE(ids.insert(r.id).second) << r.id;
+        bool word_start = true;
+        for (const char c : r.id) {
+            EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9' && !word_start) || (c == '-' && !word_start)) << r.id;
+            word_start = c == '-';
+        }
+        EXPECT_FALSE(word_start) << r.id;
+        EXPECT_FALSE(r.title.empty() || r.title.find('\n') != std::string_view::npos || r.title.ends_with(".")) << r.id;
+        EXPECT_TRUE(r.why.ends_with(".") && r.fix.ends_with(".")) << r.id;
+    }
+    EXPECT_EQ(rule_name(rule_info(Rule::certificate_without_password)), "CertificateWithoutPassword");
+}
+
+// docs/checks.md, the README's list and the JSON Schema are made from, or checked against,
+// the one rule table.
+TEST(CheckRules, DocumentsAgreeWithTheTable) {
+    const auto source = [](const char* name) { return read_file_or_empty(std::string(KERNO_SOURCE_DIR) + "/" + name); };
+    EXPECT_EQ(source("docs/checks.md"), rules_markdown_document())
+        << "docs/checks.md is out of date: build/native/make_checks_doc docs/checks.md writes it";
+    EXPECT_NE(source("README.md").find(rules_markdown_table()), std::string::npos)
+        << "the README's list of rules differs from:\n" << rules_markdown_table();
+    std::string rule_enum = "\"rule\": {\"enum\": [";
+    for (const RuleInfo& r : rule_table) rule_enum.append(r.rule == Rule{} ? "\"" : ", \"").append(r.id).append("\"");
+    rule_enum += "]}";
+    EXPECT_NE(source("docs/schema/check.schema.json").find(rule_enum), std::string::npos) << rule_enum;
 }
 
 TEST(Check, ControlCharactersInTheScriptsTexts) {
@@ -225,8 +308,11 @@ TEST(Check, ControlCharactersAreReportedExactlyWhenTheScriptHoldsThem) {
         apply_display_defaults(p);
         const std::string script = build_script(p, ScriptContext{APK, names, "C:\\Kerno\\", 1252});
         std::vector<std::string> expected;
+        // The password's characters are never told, not even which control character it holds.
         if (script.find('\x01') != std::string::npos)
-            expected.push_back(field + ": control character U+0001 cannot be written in XML");
+            expected.push_back(field + (field == "certificate_password" ? ": a control character"
+                                                                        : ": control character U+0001") +
+                               " cannot be written in XML");
         ++(expected.empty() ? left_out : held);
         std::vector<std::string> reported, checked;
         report_xml_controls(p, 1252, [&](std::string_view f, std::string_view message) {
@@ -234,7 +320,7 @@ TEST(Check, ControlCharactersAreReportedExactlyWhenTheScriptHoldsThem) {
         });
         const CheckContext ctx{APK, 1252, [](const std::string&) { return true; }};
         for (const Finding& f : check_project(p, ctx))
-            if (f.message.starts_with("control character")) checked.push_back(f.field + ": " + f.message);
+            if (f.rule == Rule::xml_control_character) checked.push_back(subject_name(f.subject) + ": " + f.message);
         EXPECT_EQ(reported, expected) << what;
         EXPECT_EQ(checked, expected) << what;
     };
@@ -305,8 +391,12 @@ TEST_F(CheckCommand, ReportsFindingsAsLinesOrJsonAndExitsOneOnAnError) {
     r = run_cli({"check", project, "--json", "--apk-folder", dir});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "[\n  {\"level\": \"warning\", \"field\": \"certificate_password\", \"message\": \"is empty, but a "
-                     "certificate is set\"}\n]\n");
+    EXPECT_EQ(r.out, "[\n  {\"level\": \"warning\", \"rule\": \"certificate-without-password\", \"field\": "
+                     "\"certificate_password\", \"message\": \"is empty, but a certificate is set\"}\n]\n");
+    // --strict: the warning fails.
+    r = run_cli({"check", project, "--strict", "--apk-folder", dir});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "warning: certificate_password: is empty, but a certificate is set\n");
 
     // Without --apk-folder the default folder is used (the test environment's), where nothing
     // exists.
@@ -329,12 +419,12 @@ TEST_F(CheckCommand, ReportsFindingsAsLinesOrJsonAndExitsOneOnAnError) {
     EXPECT_EQ(r.out.rfind("warning: revision: settings not in the file; defaults used\nerror: app_name: is empty\n", 0), 0u)
         << r.out;
 
-    // A refused project: the reader's message, exit 1.
-    write_file(project, "not a project");
+    // A refused project is a finding about the whole file, with the reader's reason.
+    write_file(project, "12345");
     r = run_cli({"check", project});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("kerno-lum: " + project + ": ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "error: file: " + project + ": not a Kerno APK project: the file holds 5 bytes, at least 8 are needed\n");
+    EXPECT_EQ(r.err, "");
 
     EXPECT_EQ(run_cli({"check", project, "--output", "x"}).status, 2);
 }

@@ -20,7 +20,14 @@ std::string sample_value(const OptionRow& row) {
     if (row.name == "--jobs") return "2";
     if (row.name == "--set") return "app_name=x";
     if (row.name == "--color") return "never";
+    if (row.name == "--format") return "sarif";
     return "v";
+}
+
+// What an option needs beside it to be taken alone: convert takes --strict only with --check.
+std::vector<std::string> companions(const CommandRow& command, const OptionRow& row) {
+    if (command.id == CommandId::convert && row.name == "--strict") return {"--check"};
+    return {};
 }
 
 }  // namespace
@@ -33,6 +40,7 @@ TEST(CliTables, EveryOptionIsTakenExactlyByItsCommandsAndListedInTheirHelp) {
             o.command = &command;
             std::vector<std::string> args{std::string(command.name), std::string(row.name)};
             if (!row.value.empty()) args.push_back(sample_value(row));
+            for (const std::string& c : companions(command, row)) args.push_back(c);
             args.push_back("a.lum");
             if (command.min_projects == 2) args.push_back("b.lum");
             const std::string problem = parse_options(args, o);
@@ -99,12 +107,33 @@ TEST(CliTables, ProjectCountsAndValues) {
         {{"convert", "--", "--output", "-x"}, ""},
         {{"show", "--help", "a"}, "--help takes no other arguments"},
         {{"convert", "a", "--apk-folder", "\xFF"}, "--apk-folder is not UTF-8 text"},
+        {{"check", "a", "--format", "xml"}, "--format takes text|json|sarif|github, not xml"},
+        {{"check", "a", "--format", "JSON"}, "--format takes text|json|sarif|github, not JSON"},
+        {{"show", "a", "--format", "json"}, "unknown option for show: --format"},
+        {{"diff", "a", "b", "--strict"}, "unknown option for diff: --strict"},
+        {{"copy-list", "a", "--strict"}, "unknown option for copy-list: --strict"},
+        {{"check", "a", "--check"}, "unknown option for check: --check"},
+        {{"convert", "a", "--strict"}, "--strict needs --check with convert"},
+        {{"convert", "a", "--check", "--strict"}, ""},
     };
     for (const auto& c : cases) {
         Options o;
         o.command = find_command(c.args[0]);
         ASSERT_NE(o.command, nullptr);
         EXPECT_EQ(parse_options(c.args, o), c.problem) << c.args[0] << " " << c.args.back();
+    }
+    // --json is --format json; of the two, the last one given counts.
+    for (const auto& [args, format] : std::vector<std::pair<std::vector<std::string>, Format>>{
+             {{"check", "a"}, Format::text},
+             {{"check", "a", "--json"}, Format::json},
+             {{"check", "a", "--json", "--format", "github"}, Format::github},
+             {{"check", "a", "--format", "sarif", "--json"}, Format::json},
+             {{"check", "a", "--format", "json", "--format", "text"}, Format::text},
+         }) {
+        Options o;
+        o.command = find_command("check");
+        ASSERT_EQ(parse_options(args, o), "");
+        EXPECT_EQ(o.format, format) << args.back();
     }
     Options o;
     o.command = find_command("convert");

@@ -325,7 +325,9 @@ TEST_F(Cli, TheCertificatePasswordIsPrintedOnlyOnRequest) {
         {{"diff", path("a.lum"), path("b.lum"), "--json"},
          "{\"field\": \"certificate_password\", \"old\": \"(set, hidden)\", \"new\": \"(changed, hidden)\"}"},
         {{"diff", path("a.lum"), path("b.lum"), "--show-secrets"}, "certificate_password: s3cret&<\"pw\" -> other\n"},
-        {{"check", path("a.lum"), "--set", "certificate_password=s3\x01"}, "certificate_password"},
+        {{"check", path("a.lum"), "--set", "certificate_password=s3\x01"},
+         "error: certificate_password: a control character cannot be written in XML\n"},
+        {{"convert", path("a.lum"), "--output", "-", "--set", "certificate_password=\x01"}, "sign_with"},
     };
     for (const auto& c : cases) {
         const CliResult r = run_cli(c.args);
@@ -336,6 +338,7 @@ TEST_F(Cli, TheCertificatePasswordIsPrintedOnlyOnRequest) {
             EXPECT_EQ(r.out.find("s3cret"), std::string::npos) << c.args.back();
             EXPECT_EQ(r.out.find("other"), std::string::npos) << c.args.back();
             EXPECT_EQ(r.out.find("s3\\x01"), std::string::npos) << c.args.back();
+            EXPECT_EQ(r.err.find("U+0001"), std::string::npos) << c.args.back();
         }
     }
     // The build script still holds it: the build tool signs with it.

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "cli/kerno_lum.h"
+#include "cli/printers.h"
+#include "project/file_io.h"
 #include "tests/unit/fixture.h"
 #include "tests/unit/support.h"
 
@@ -15,6 +18,12 @@ namespace fs = std::filesystem;
 using Pipeline = TempFolder;
 
 namespace {
+
+// A path as a JSON string holds it: a Windows path's "\" is "\\".
+std::string json(std::string path) {
+    for (std::size_t i = path.find('\\'); i != std::string::npos; i = path.find('\\', i + 2)) path.insert(i, 1, '\\');
+    return path;
+}
 
 // A value for each field at the edge of what it holds: texts filled to their limit with a
 // character outside ASCII, numbers at the ends of their range.
@@ -118,6 +127,11 @@ TEST_F(Pipeline, UsageErrorsComeBeforeAnyProjectIsTouched) {
         {"diff", a, b, a},
         {"diff", a, b, "--set", "app_name=x"},
         {"diff", a, b, "--apk-folder", "x"},
+        {"check", a, b, "--format", "xml"},
+        {"show", a, "--format", "json"},
+        {"diff", a, b, "--strict"},
+        {"convert", a, b, "--strict"},
+        {"convert", a, b, "--format", "json"},
     };
     for (const auto& args : cases) {
         const CliResult r = run_cli(args);
@@ -184,21 +198,225 @@ TEST_F(Pipeline, CheckOfSeveralProjectsNamesEachOne) {
     EXPECT_NE(r.out.find("\n" + b + ": warning: app_folder: "), std::string::npos);
     // JSON: one list, each finding with its project.
     r = run_cli({"check", c, a, b, "--apk-folder", path("apk"), "--json"});
-    const auto json = [](std::string path) {  // a Windows path's "\" is "\\" in JSON
-        for (std::size_t i = path.find('\\'); i != std::string::npos; i = path.find('\\', i + 2)) path.insert(i, 1, '\\');
-        return path;
-    };
-    EXPECT_EQ(r.out.rfind("[\n  {\"project\": \"" + json(c) + "\", \"level\": \"error\", \"field\": \"version_code\"", 0), 0u)
+    EXPECT_EQ(r.out.rfind("[\n  {\"project\": \"" + json(c) + "\", \"level\": \"error\", \"rule\": \"invalid-version-code\", \"field\": \"version_code\"", 0), 0u)
         << r.out;
     EXPECT_NE(r.out.find("},\n  {\"project\": \"" + json(b) + "\", \"level\": \"warning\""), std::string::npos) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - 4), "}\n]\n");
     EXPECT_EQ(run_cli({"check", a, a, "--apk-folder", path("apk"), "--json"}).out, "[]\n");
-    // A refused project makes the status 1 and leaves the others' findings.
+    // A refused project is a finding of its own, makes the status 1 and leaves the others'.
     write_file(path("bad.lum"), "xx");
     r = run_cli({"check", path("bad.lum"), b, "--apk-folder", path("apk")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, warning);
-    EXPECT_EQ(r.err.rfind("kerno-lum: " + path("bad.lum") + ": ", 0), 0u);
+    EXPECT_EQ(r.out, path("bad.lum") + ": error: file: " + path("bad.lum") +
+                         ": not a Kerno APK project: the file holds 2 bytes, at least 8 are needed\n" + warning);
+    EXPECT_EQ(r.err, "");
+    r = run_cli({"check", a, path("missing"), "--apk-folder", path("apk"), "--json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind("[\n  {\"project\": \"" + json(path("missing")) +
+                              "\", \"level\": \"error\", \"rule\": \"unreadable-project\", \"field\": \"file\", "
+                              "\"message\": \"" + json(path("missing")) + ": ",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - 4), "}\n]\n");
+}
+
+TEST(CheckFormats, FileUrisAndCommandEscapes) {
+    const struct {
+        const char* path;
+        bool windows;
+        const char* uri;
+    } uris[] = {
+        {"examples/full.lum", false, "examples/full.lum"},
+        {"./a b/100%,x:y.lum", false, "./a%20b/100%25%2Cx%3Ay.lum"},
+        {"/home/me/\xC3\xA9t\xC3\xA9.lum", false, "file:///home/me/%C3%A9t%C3%A9.lum"},
+        {"a\\b.lum", false, "a%5Cb.lum"},  // a POSIX name may hold "\"
+        {"C:\\x.lum", false, "C%3A%5Cx.lum"},
+        {"dir\\p.lum", true, "dir/p.lum"},
+        {"C:\\Users\\me\\p q.lum", true, "file:///C:/Users/me/p%20q.lum"},
+        {"c:/p.lum", true, "file:///c:/p.lum"},
+        {"\\\\server\\share\\p.lum", true, "file://server/share/p.lum"},
+        {"\\p.lum", true, "file:///p.lum"},
+    };
+    for (const auto& u : uris) EXPECT_EQ(file_uri(u.path, u.windows), u.uri) << u.path;
+    const struct {
+        const char *text, *data, *property;
+    } escapes[] = {
+        {"plain text", "plain text", "plain text"},
+        {"100%", "100%25", "100%25"},
+        {"a\r\nb", "a%0D%0Ab", "a%0D%0Ab"},
+        {"C:\\a,b.lum", "C:\\a,b.lum", "C%3A\\a%2Cb.lum"},
+        {"%0A", "%250A", "%250A"},  // escapes are not taken as escapes
+        {"\xC3\xA9::", "\xC3\xA9::", "\xC3\xA9%3A%3A"},
+    };
+    for (const auto& e : escapes) {
+        std::string data, property;
+        github_data(data, e.text);
+        github_property(property, e.text);
+        EXPECT_EQ(data, e.data) << e.text;
+        EXPECT_EQ(property, e.property) << e.text;
+    }
+}
+
+// Paths with commas, colons, percent signs, spaces and letters outside ASCII, in every form;
+// each SARIF region holds the bytes of what the finding names.
+TEST_F(Pipeline, CheckFormatsNameTheRuleTheFileAndItsBytes) {
+    Project p = minimal_project();
+    p.resources.clear();  // the settings then start at byte 9
+    set_text(p, Field::app_folder, "");
+    set_text(p, Field::package_name, "a\nb%");
+    std::string name = "a,b 100% \xC3\xA9";
+#ifndef _WIN32
+    name += ":c";  // Windows names cannot hold ":"
+#endif
+    // Written through the program's own UTF-8 paths (Windows names are UTF-16).
+    const char separator = static_cast<char>(fs::path::preferred_separator);
+    const std::string file = dir + separator + name + ".lum";
+    std::string reason;
+    ASSERT_TRUE(write_file_atomic(file, lum_bytes(p), reason)) << reason;
+    fs::create_directories(path("apk/lum-quill/source"));
+    write_file(path("apk/lum-quill/source/hello.bas"), "10 PRINT");
+    const auto run = [&](const std::string& format, std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"check", file, "--apk-folder", path("apk"), "--format", format};
+        args.insert(args.end(), more.begin(), more.end());
+        const CliResult r = run_cli(args);
+        EXPECT_EQ(r.err, "") << format;
+        return r;
+    };
+#ifndef _WIN32
+    const std::string file_name = "/a%2Cb 100%25 \xC3\xA9%3Ac.lum", uri_name = "a%2Cb%20100%25%20%C3%A9%3Ac.lum";
+#else
+    const std::string file_name = "\\a%2Cb 100%25 \xC3\xA9.lum", uri_name = "a%2Cb%20100%25%20%C3%A9.lum";
+#endif
+
+    CliResult c = run("github");
+    EXPECT_EQ(c.status, 1);
+    const std::string app_folder = ",title=kerno-lum empty-app-folder::app_folder: is empty; asset paths would start at the "
+                                   "assets folder's root\n";
+    const std::string package = ",title=kerno-lum invalid-package-name::package_name: \"a%0Ab%25\" is not a valid Android "
+                                "application id (two or more dot-separated segments, each a letter followed by letters, "
+                                "digits or _)\n";
+    const std::size_t first = c.out.find("\n");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(c.out.rfind("::warning file=", 0), 0u) << c.out;
+    EXPECT_TRUE(c.out.substr(0, first + 1).ends_with(file_name + app_folder)) << c.out;
+    EXPECT_EQ(c.out.substr(first + 1, 13), "::error file=") << c.out;
+    EXPECT_TRUE(c.out.ends_with(file_name + package)) << c.out;
+    EXPECT_EQ(std::count(c.out.begin(), c.out.end(), '\n'), 2);
+
+    c = run("sarif");
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.out.rfind("{\n  \"$schema\": ", 0), 0u);
+    // app_folder's slot: byte 9 + 260; package_name's: 9 + 520.
+    const std::string location = "\"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": \"";
+    EXPECT_NE(c.out.find("{\"ruleId\": \"empty-app-folder\", \"ruleIndex\": 4, \"level\": \"warning\", \"message\": {\"text\": "
+                         "\"app_folder: is empty; asset paths would start at the assets folder's root\"}, " + location),
+              std::string::npos) << c.out;
+    EXPECT_NE(c.out.find("/" + uri_name + "\"}, \"region\": {\"byteOffset\": 269, \"byteLength\": 260}}}]}"), std::string::npos);
+    EXPECT_NE(c.out.find("{\"ruleId\": \"invalid-package-name\", \"ruleIndex\": 5, \"level\": \"error\", \"message\": {\"text\": "
+                         "\"package_name: \\\"a\\nb%\\\" is not"),
+              std::string::npos) << c.out;
+    EXPECT_NE(c.out.find("/" + uri_name + "\"}, \"region\": {\"byteOffset\": 529, \"byteLength\": 260}}}]}\n      ]\n    }\n  ]\n}\n"),
+              std::string::npos) << c.out;
+
+    // With --strict a warning alone fails; without, it does not.
+    set_text(p, Field::package_name, "com.example.x");
+    ASSERT_TRUE(write_file_atomic(file, lum_bytes(p), reason)) << reason;
+    EXPECT_EQ(run("github").status, 0);
+    EXPECT_EQ(run("text", {"--strict"}).status, 1);
+    EXPECT_EQ(run("sarif", {"--strict"}).status, 1);
+}
+
+// A project that cannot be read is an error of unreadable-project in every form: about the
+// whole file, and the same with several projects as alone. Nothing at all is an empty list.
+TEST_F(Pipeline, RefusedProjectsAreFindingsInEveryForm) {
+    write_file(path("short.lum"), "12345");
+    const std::string reason = ": not a Kerno APK project: the file holds 5 bytes, at least 8 are needed";
+    const auto prop = [](const std::string& text) {
+        std::string out;
+        github_property(out, text);
+        return out;
+    };
+    const std::string uri = file_uri(path("short.lum"), fs::path::preferred_separator == '\\');
+    for (const std::string format : {"text", "json", "sarif", "github"}) {
+        const CliResult r = run_cli({"check", path("short"), "--format", format});
+        EXPECT_EQ(r.status, 1) << format;
+        EXPECT_EQ(r.err, "") << format;
+        if (format == "text") {
+            EXPECT_EQ(r.out, "error: file: " + path("short.lum") + reason + "\n");
+        } else if (format == "json") {
+            EXPECT_EQ(r.out, "[\n  {\"level\": \"error\", \"rule\": \"unreadable-project\", \"field\": \"file\", \"message\": \"" +
+                                 json(path("short.lum")) + reason + "\"}\n]\n");
+        } else if (format == "github") {
+            EXPECT_EQ(r.out, "::error file=" + prop(path("short.lum")) + ",title=kerno-lum unreadable-project::file: " +
+                                 path("short.lum") + reason + "\n");
+        } else {
+            EXPECT_NE(r.out.find("\"uri\": \"" + uri + "\"}, \"region\": {\"byteOffset\": 0, \"byteLength\": 5}}}]}"),
+                      std::string::npos) << r.out;
+        }
+    }
+    // A file that cannot be opened has no bytes to point at.
+    CliResult r = run_cli({"check", path("none.lum"), path("none.lum"), "--format", "sarif"});
+    EXPECT_EQ(r.status, 1);
+    const auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t i = r.out.find(what); i != std::string::npos; i = r.out.find(what, i + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("\"tool\""), 1u);  // one run holds the results of both
+    EXPECT_EQ(count("{\"ruleId\": \"unreadable-project\""), 2u);
+    EXPECT_NE(r.out.find("\"region\": {\"byteOffset\": 0, \"byteLength\": 0}}}]},\n        {\"ruleId\": \"unreadable-project\""),
+              std::string::npos) << r.out;
+    // Nothing found: an empty list, a SARIF run without results.
+    const std::string fine = write_project("fine.lum", minimal_project());
+    fs::create_directories(path("apk/lum-quill/source"));
+    write_file(path("apk/lum-quill/source/hello.bas"), "10 PRINT");
+    EXPECT_EQ(run_cli({"check", fine, "--json", "--apk-folder", path("apk")}).out, "[]\n");
+    r = run_cli({"check", fine, fine, "--format", "sarif", "--apk-folder", path("apk")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.ends_with("\"results\": []\n    }\n  ]\n}\n")) << r.out;
+    EXPECT_EQ(run_cli({"check", fine, "--format", "github", "--apk-folder", path("apk")}).out, "");
+}
+
+// convert --check writes a project only when its check passes; the findings go to standard
+// error in check's text form, and a clean project converts as without the option.
+TEST_F(Pipeline, ConvertCheckWritesOnlyWhatPassesTheCheck) {
+    fs::create_directories(path("apk/lum-quill/source"));
+    write_file(path("apk/lum-quill/source/hello.bas"), "10 PRINT");
+    Project warned = minimal_project();
+    set_text(warned, Field::app_folder, "");
+    const std::string clean = write_project("clean.lum", minimal_project()), warn = write_project("warn.lum", warned);
+    const std::string apk = path("apk");
+
+    CliResult r = run_cli({"convert", clean, "--apk-folder", apk});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string plain = read_file_or_empty(path("clean.xml"));
+    fs::remove(path("clean.xml"));
+    r = run_cli({"convert", clean, "--apk-folder", apk, "--check"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, path("clean.xml") + "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file_or_empty(path("clean.xml")), plain);
+
+    // An error (an unset build number) writes nothing and keeps an earlier script.
+    write_file(path("clean.xml"), "earlier");
+    r = run_cli({"convert", clean, "--apk-folder", apk, "--check", "--set", "version_code="});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "error: version_code: \"\" is not a whole number from 1 to 2100000000\n");
+    EXPECT_EQ(read_file_or_empty(path("clean.xml")), "earlier");
+
+    // Warnings are shown and written past, unless --strict.
+    r = run_cli({"convert", warn, "--apk-folder", apk, "--check"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "warning: app_folder: is empty; asset paths would start at the assets folder's root\n");
+    EXPECT_TRUE(fs::exists(path("warn.xml")));
+    fs::remove(path("warn.xml"));
+    r = run_cli({"convert", warn, clean, "--apk-folder", apk, "--check", "--strict", "--jobs", "2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, path("clean.xml") + "\n");
+    EXPECT_EQ(r.err, warn + ": warning: app_folder: is empty; asset paths would start at the assets folder's root\n");
+    EXPECT_FALSE(fs::exists(path("warn.xml")));
 }
 
 TEST_F(Pipeline, DiffStatusesAndForms) {

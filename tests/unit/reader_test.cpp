@@ -173,6 +173,72 @@ TEST(Reader, FileEndingInsideALengthConsumesItsBytes) {
     }
 }
 
+TEST(Reader, SpansNameTheBytesThatHoldEachPart) {
+    // Every settings byte differs from its neighbours, so a span one byte off shows.
+    Project source = defaults();
+    for (std::size_t i = 0; i < MAIN_SETTINGS_SIZE; ++i) source.main.bytes[i] = static_cast<unsigned char>(i % 251 + 1);
+    for (std::size_t i = 0; i < CONSOLE_SETTINGS_SIZE; ++i) source.console.bytes[i] = static_cast<unsigned char>(i % 241 + 3);
+    source.resources = {"", "1lum-quill/data/a.png", std::string(70000, 'x'), "0lum-quill/data/"};
+    const auto slot = [&](const FieldInfo& f) {
+        const unsigned char* block = f.block == Block::main ? source.main.bytes.data() : source.console.bytes.data();
+        return std::string(reinterpret_cast<const char*>(block) + f.offset, f.size);
+    };
+    const auto at = [](const std::string& bytes, ByteSpan span) { return bytes.substr(span.offset, span.length); };
+    for (const std::uint8_t revision : {1, 2, 3}) {
+        const std::string bytes = lum_bytes(source, revision);
+        Project p;
+        FileLayout layout;
+        ASSERT_TRUE(parse_project(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), p, nullptr, &layout));
+        EXPECT_EQ(layout.size, bytes.size());
+        const std::optional<ByteSpan> rev = revision_span(layout);
+        ASSERT_TRUE(rev);
+        EXPECT_EQ(at(bytes, *rev), std::string(1, static_cast<char>(revision)));
+        for (const FieldInfo& f : field_table) {
+            const std::optional<ByteSpan> span = field_span(p, layout, f.field);
+            // Revision 2 lacks splash_time_ms, revision 1 encrypt_program too.
+            const bool held = !(revision < 3 && f.field == Field::splash_time_ms) &&
+                              !(revision < 2 && f.field == Field::encrypt_program);
+            ASSERT_EQ(span.has_value(), held) << f.name << " " << int(revision);
+            if (span) {
+                EXPECT_EQ(at(bytes, *span), slot(f)) << f.name << " " << int(revision);
+            }
+        }
+        for (std::size_t i = 0; i < source.resources.size(); ++i) {
+            std::string stored;
+            append_entry(stored, source.resources[i]);
+            const std::optional<ByteSpan> span = p.resources.stored_span(i);
+            ASSERT_TRUE(span) << i;
+            EXPECT_EQ(at(bytes, *span), stored) << i;
+        }
+        // An unknown revision holds no settings the reader knows of.
+        std::string unknown = bytes;
+        unknown[rev->offset] = 9;
+        ASSERT_TRUE(parse_project(reinterpret_cast<const unsigned char*>(unknown.data()), unknown.size(), p, nullptr, &layout));
+        for (const FieldInfo& f : field_table) EXPECT_FALSE(field_span(p, layout, f.field)) << f.name;
+        EXPECT_EQ(revision_span(layout), rev);
+    }
+
+    // Cut off by the file's end: a slot or an entry gives the bytes there are, nothing behind.
+    Project cut = source;
+    cut.resources = {std::string(50, 'a'), std::string(50, 'b'), std::string(50, 'c')};
+    std::string bytes = lum_bytes(cut).substr(0, 3341);  // the console block's last 153 bytes cut off
+    Project p;
+    FileLayout layout;
+    ASSERT_TRUE(parse_project(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), p, nullptr, &layout));
+    EXPECT_EQ(field_span(p, layout, Field::input_prompt)->length, 569u - 153 - 260);
+    EXPECT_FALSE(field_span(p, layout, Field::lined_console));
+    std::string entries = header(3);
+    append_entry(entries, "1abc");
+    entries += std::string("\x10\x00xx", 4);  // a 16-byte text of which 2 bytes are there
+    ASSERT_TRUE(parse_project(reinterpret_cast<const unsigned char*>(entries.data()), entries.size(), p, nullptr, &layout));
+    EXPECT_EQ(p.resources.stored_span(1), (ByteSpan{14, 4}));
+    EXPECT_FALSE(p.resources.stored_span(2));
+    EXPECT_FALSE(revision_span(layout));
+    // A list with entries of its own no longer lies in the file.
+    p.resources.push_back("0x");
+    EXPECT_FALSE(p.resources.stored_span(0));
+}
+
 TEST(Reader, FileNameRule) {
     EXPECT_EQ(lum_file_name("C:\\p\\demo.lum"), "C:\\p\\demo.lum");
     EXPECT_EQ(lum_file_name("C:\\p\\DEMO.LUM"), "C:\\p\\DEMO.LUM");

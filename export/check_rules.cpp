@@ -1,0 +1,122 @@
+// The rule table of the check and the Markdown made from it.
+#include "export/check_rules.h"
+
+namespace kerno {
+
+constexpr std::array<RuleInfo, 13> rule_table = {{
+    {Rule::unreadable_project, "unreadable-project", "The project file cannot be read",
+     "The file cannot be opened, or it is not a Kerno APK project: it is shorter than its header and revision "
+     "call for. Nothing in it can be checked and no build script can be written from it.",
+     "Check the path and the file's permissions, and that the file is a project saved by the packager; a file cut "
+     "short by a failed copy has to be copied again.",
+     Level::error},
+    {Rule::unknown_revision, "unknown-revision", "The settings revision is not 1, 2 or 3",
+     "The settings lie behind the resource list in a layout that the revision byte names. For another revision "
+     "(a file cut before its settings, or a packager this program does not know) the settings are not read and "
+     "every setting takes its default, so the app would be built from defaults.",
+     "Open and save the project with the packager, or restore the whole file if it was cut short.",
+     Level::warning},
+    {Rule::xml_control_character, "xml-control-character", "A text holds a control character that XML cannot carry",
+     "The build script is XML 1.0, which cannot hold a control character other than tab, line feed and carriage "
+     "return: the build tool refuses a script that holds one.",
+     "Remove the character from the field named (it often comes with pasted text); the message names the first "
+     "one, as U+XXXX.",
+     Level::error},
+    {Rule::empty_required_text, "empty-required-text", "A required text is empty",
+     "The app's name, its main program and its version name are needed by the build: an empty one makes the "
+     "build fail or the app nameless.",
+     "Fill in the field in the packager, or give it with --set FIELD=VALUE.", Level::error},
+    {Rule::empty_app_folder, "empty-app-folder", "The app folder is empty",
+     "Resources are copied into the app folder inside the app's assets. Without one, asset paths start at the "
+     "assets folder's root and can collide with the app's other assets.",
+     "Set an app folder, usually the app's name in lower case.", Level::warning},
+    {Rule::invalid_package_name, "invalid-package-name", "The package name is not an Android application id",
+     "Android takes only application ids of two or more dot-separated segments, each a letter followed by "
+     "letters, digits or underscores; the build fails on any other.",
+     "Use a reversed domain name such as com.example.app.", Level::error},
+    {Rule::missing_source, "missing-source", "A file that the build copies is missing",
+     "The build tool copies the main program, every resource file, the icon, the displayed splash image and the "
+     "certificate; relative paths are resolved inside the APK folder. A missing one makes the build fail.",
+     "Put the file where the path says, correct the path, or name the right APK folder with --apk-folder.",
+     Level::error},
+    {Rule::empty_resource, "empty-resource", "A resource entry is empty",
+     "An entry without a path names nothing to copy, and the build's copy step fails on it; a project file cut "
+     "short leaves its last entries empty.",
+     "Remove the entry in the packager, or restore the whole project file.", Level::error},
+    {Rule::certificate_without_password, "certificate-without-password", "A certificate is set without its password",
+     "The app is signed with the certificate's keystore, which needs its password: without one, signing fails.",
+     "Enter the keystore's password in the packager, or clear the certificate.", Level::warning},
+    {Rule::splash_image_extension, "splash-image-extension", "The splash image's extension is not three letters",
+     "The build copies the splash image as \"splash.\" followed by the last three characters of its name, so "
+     "\"title.jpeg\" becomes \"splash.peg\", which is not a picture's name.",
+     "Give the image a three-letter extension such as .jpg or .png.", Level::warning},
+    {Rule::invalid_version_code, "invalid-version-code", "The version code is not a whole number from 1 to 2100000000",
+     "Android's version code is a whole number from 1 to 2100000000, and the build fails on any other, an empty "
+     "one too (as an unset build number in a pipeline gives).",
+     "Set a whole number, in a pipeline with --set version_code=${BUILD_NUMBER:?}, which stops when the number is "
+     "not set.",
+     Level::error},
+    {Rule::invalid_colour, "invalid-colour", "A colour is not in its form",
+     "With the advanced settings on, the splash colour is written as RRGGBB and the console colours as "
+     "0xAARRGGBB, in hexadecimal digits; another form gives the app a wrong colour or none.",
+     "Write the colour in its form, such as FFFFFF or 0xff000000.", Level::warning},
+    {Rule::value_outside_list, "value-outside-list", "A setting is outside its list of values",
+     "With the advanced settings on, the console's font size and font type and the screen orientation are "
+     "numbers from their lists; a value outside them reaches the app as it is, which does not expect it.",
+     "Choose one of the listed values in the packager.", Level::warning},
+}};
+
+namespace {
+
+constexpr bool rule_table_in_order() {
+    for (std::size_t i = 0; i < rule_table.size(); ++i)
+        if (static_cast<std::size_t>(rule_table[i].rule) != i) return false;
+    return true;
+}
+static_assert(rule_table_in_order(), "rule_table is not in the order of Rule");
+
+}  // namespace
+
+std::string_view level_name(Level level) { return level == Level::error ? "error" : "warning"; }
+
+const RuleInfo& rule_info(Rule rule) { return rule_table[static_cast<std::size_t>(rule)]; }
+
+std::string rule_name(const RuleInfo& rule) {
+    std::string name;
+    bool word_start = true;
+    for (const char c : rule.id) {
+        if (c == '-') {
+            word_start = true;
+            continue;
+        }
+        name += word_start && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        word_start = false;
+    }
+    return name;
+}
+
+std::string rules_markdown_table() {
+    std::string out = "| rule | level | finds |\n|---|---|---|\n";
+    for (const RuleInfo& r : rule_table)
+        out.append("| `").append(r.id).append("` | ").append(level_name(r.level)).append(" | ").append(r.title).append(" |\n");
+    return out;
+}
+
+std::string rules_markdown_document() {
+    std::string out =
+        "# kerno-lum check: rules\n\n"
+        "Every finding of `kerno-lum check` names its rule: the `rule` member of `--json`, the `ruleId` of\n"
+        "`--format sarif`, the title of `--format github`. The ids do not change. Errors make `check` exit 1;\n"
+        "warnings do too with `--strict`.\n\n"
+        "This file is made from the program's rule table (`export/check_rules.cpp`) by\n"
+        "`build/native/make_checks_doc docs/checks.md`; a test checks that the two agree.\n\n";
+    out += rules_markdown_table();
+    for (const RuleInfo& r : rule_table) {
+        out.append("\n## `").append(r.id).append("`\n\n");
+        out.append(r.title).append(" (").append(level_name(r.level)).append(")\n\n");
+        out.append(r.why).append(" ").append(r.fix).append("\n");
+    }
+    return out;
+}
+
+}  // namespace kerno

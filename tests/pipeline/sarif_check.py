@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Validates kerno-lum check --format sarif with the SARIF Multitool (no error, no warning)
+for the example projects, projects at the edges of the format (broken in many ways), refused
+and missing ones and a name full of characters that URIs escape; checks that the results
+are the findings of --json, and that each region holds the bytes of what its finding names.
+
+Usage: sarif_check.py KERNO_LUM MAKE_EXAMPLES SOURCE_DIR WORK_DIR MULTITOOL
+Exits 77 (skipped) when the Multitool is not installed, unless CI is set: then 1.
+"""
+import glob
+import json
+import os
+import shutil
+import subprocess
+import sys
+import urllib.parse
+
+kerno_lum, make_examples, source, work, multitool = sys.argv[1:6]
+if not (os.path.isfile(multitool) and os.access(multitool, os.X_OK)):
+    print(f"SARIF Multitool not installed ({multitool}): npm install --prefix build/npm @microsoft/sarif-multitool")
+    sys.exit(1 if os.environ.get("CI") else 77)
+
+failures = []
+
+
+def fail(what):
+    failures.append(what)
+    print("FAILED:", what)
+
+
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+subprocess.run([make_examples, "--generated", work], check=True)
+with open(os.path.join(work, "short.lum"), "wb") as f:
+    f.write(b"12345")
+odd = os.path.join(work, "a,b:c 100% \u00e9t\u00e9.lum")
+shutil.copy(os.path.join(work, "edge.lum"), odd)
+apk = os.path.join(work, "apk")
+os.makedirs(apk)
+
+# Relative paths from the source folder (the examples), absolute ones (the rest).
+examples = sorted(os.path.relpath(p, source) for p in glob.glob(os.path.join(source, "examples", "*.lum")))
+generated = sorted(glob.glob(os.path.join(work, "*.lum")))
+runs = [[p] for p in examples + generated] + [
+    examples + generated + [os.path.join(work, "missing.lum")],
+]
+
+logs = []
+for i, projects in enumerate(runs):
+    r = subprocess.run([kerno_lum, "check", *projects, "--apk-folder", apk, "--format", "sarif"], capture_output=True,
+                       cwd=source)
+    j = subprocess.run([kerno_lum, "check", *projects, "--apk-folder", apk, "--json"], capture_output=True, cwd=source)
+    what = " ".join(projects) if len(projects) == 1 else f"{len(projects)} projects"
+    if r.returncode != j.returncode or r.returncode not in (0, 1) or r.stderr:
+        fail(f"{what}: exit {r.returncode} (json {j.returncode}): {r.stderr.decode(errors='replace')}")
+        continue
+    path = os.path.join(work, f"check{i}.sarif")
+    with open(path, "wb") as f:
+        f.write(r.stdout)
+    logs.append((what, path, projects, json.loads(r.stdout), json.loads(j.stdout)))
+
+# The Multitool, once for all logs (each start takes seconds).
+report = os.path.join(work, "validation.sarif")
+env = dict(os.environ, DOTNET_SYSTEM_GLOBALIZATION_INVARIANT="1", DOTNET_CLI_TELEMETRY_OPTOUT="1")
+v = subprocess.run([multitool, "validate", *[p for _, p, *_ in logs], "--output", report], capture_output=True, env=env)
+if v.returncode != 0 or not os.path.exists(report):
+    fail(f"Multitool exit {v.returncode}: {v.stdout.decode(errors='replace')}{v.stderr.decode(errors='replace')}")
+else:
+    with open(report, encoding="utf-8-sig") as f:
+        validation = json.load(f)
+    for run in validation["runs"]:
+        rules = run["tool"]["driver"].get("rules", [])
+        for result in run.get("results", []):
+            level = result.get("level")
+            if level is None and "ruleIndex" in result:
+                level = rules[result["ruleIndex"]].get("defaultConfiguration", {}).get("level")
+            if (level or "warning") in ("error", "warning"):
+                where = result["locations"][0]["physicalLocation"]["artifactLocation"]["uri"]
+                fail(f"Multitool {level or 'warning'} {result['ruleId']} in {where}: {json.dumps(result['message'])}")
+
+
+def artifact_path(uri):
+    if uri.startswith("file://"):
+        return urllib.parse.unquote_to_bytes(urllib.parse.urlsplit(uri).path)
+    return os.path.join(os.fsencode(source), urllib.parse.unquote_to_bytes(uri))
+
+
+def cp1252(data):
+    # As the program converts: the five bytes code page 1252 leaves undefined are C1 controls.
+    return "".join(chr(b) if b in (0x81, 0x8D, 0x8F, 0x90, 0x9D) else bytes([b]).decode("cp1252") for b in data)
+
+
+shown = {}
+
+
+def show(project):
+    if project not in shown:
+        r = subprocess.run([kerno_lum, "show", project, "--json", "--show-secrets"], capture_output=True, cwd=source)
+        shown[project] = json.loads(r.stdout) if r.returncode == 0 else None
+    return shown[project]
+
+
+regions = 0
+for what, path, projects, log, findings in logs:
+    if len(log["runs"]) != 1:
+        fail(f"{what}: {len(log['runs'])} runs")
+        continue
+    run = log["runs"][0]
+    rules = run["tool"]["driver"]["rules"]
+    results = run["results"]
+    if len(results) != len(findings):
+        fail(f"{what}: {len(results)} results, {len(findings)} findings in --json")
+        continue
+    for result, finding in zip(results, findings):
+        if (rules[result["ruleIndex"]]["id"], result["level"]) != (finding["rule"], finding["level"]) or \
+                result["ruleId"] != finding["rule"] or \
+                result["message"]["text"] != f"{finding['field']}: {finding['message']}":
+            fail(f"{what}: result {json.dumps(result)} for finding {json.dumps(finding)}")
+            continue
+        location = result["locations"][0]["physicalLocation"]
+        region = location["region"]
+        file = artifact_path(location["artifactLocation"]["uri"])
+        data = open(file, "rb").read() if os.path.exists(file) else b""
+        part = data[region["byteOffset"]:region["byteOffset"] + region["byteLength"]]
+        whole = region["byteOffset"] == 0 and region["byteLength"] == len(data)
+        field = finding["field"]
+        project = os.fsdecode(file) if os.path.isabs(file) else os.path.relpath(os.fsdecode(file), source)
+        values = show(project) if data else None
+        regions += 1
+        if field == "file" or values is None:
+            ok = whole and field == "file"
+        elif field == "revision":
+            ok = part == bytes([values["revision"]])
+        elif field.startswith("resources["):
+            entry = values["resources"][int(field[10:-1]) - 1]
+            header = 6 if part[:2] == b"\xff\xff" else 2
+            ok = len(part) >= header and cp1252(part[header + 1:]) == entry["path"]
+        elif values["revision"] not in (1, 2, 3) or (field, values["revision"]) in (
+                ("splash_time_ms", 1), ("splash_time_ms", 2), ("encrypt_program", 1)):
+            ok = whole  # the file does not hold the field
+        elif isinstance(values[field], str):
+            ok = cp1252(part.split(b"\0")[0]) == values[field]
+        else:
+            ok = int.from_bytes(part, "little", signed=True) == values[field]
+        if not ok:
+            fail(f"{what}: {field} at {region} of {os.fsdecode(file)} holds {part[:40]!r}")
+
+print(f"{len(logs)} SARIF logs validated, {regions} regions checked")
+if failures:
+    print(f"{len(failures)} failure(s)")
+    sys.exit(1)
+print("every SARIF log is valid and every region holds what its finding names")
