@@ -117,7 +117,8 @@ int for_each_project(const Call& call, Sink& out, Sink& err, bool joined_json, c
             out.append(r.out);
             err.append(r.err);
             if (!r.failure.empty()) err.append("kerno-lum: " + projects[i] + ": " + r.failure + "\n");
-        });
+        },
+        [&](const std::string& reason) { err.append("kerno-lum: cannot start a worker: " + reason + "\n"); });
     if (joined_json) {
         list.end();
         out.put('\n');
