@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <thread>
 
 #include "cli/commands.h"
@@ -48,7 +49,10 @@ std::string_view apk_folder_of(const Call& call) {
 }
 
 // One project of convert: the script to standard output, to --output or beside the file.
-int convert_one(const Call& call, const std::string& path, Sink& out, Sink& err) {
+// The target may be no project of the call (projects: all of them, looked up before any
+// is converted).
+int convert_one(const Call& call, const std::string& path, std::span<const ProjectIdentity> projects, Sink& out,
+                Sink& err) {
     Project project;
     LoadResult loaded;
     if (!load_for_call(call, path, project, loaded, err)) return 1;
@@ -70,14 +74,17 @@ int convert_one(const Call& call, const std::string& path, Sink& out, Sink& err)
         return 0;
     }
     const std::string target = o.output.value_or(build_script_path(loaded.opened_path));
-    // However the target is spelled or linked, the script never replaces the project.
-    if (same_file(target, loaded.opened_path)) {
-        err.append("kerno-lum: cannot write " + target + ": it is the project file " + loaded.opened_path + "\n");
+    std::string reason;
+    // However the target is spelled or linked, the script never replaces a project; when
+    // that cannot be told, it is not written.
+    if (!target_spares_projects(target, projects, reason)) {
+        err.append("kerno-lum: cannot write " + target + ": " + reason + "\n");
         return 1;
     }
-    std::string reason;
-    if (!write_build_script_file(target, project, ctx, reason)) {
-        err.append("kerno-lum: cannot write " + target + ": " + reason + "\n");
+    OutputFile file;
+    if (!write_build_script_file(file, target, project, ctx, reason)) {
+        err.append("kerno-lum: " + (file.replaced ? target : "cannot write " + target) + ": " + reason + "\n");
+        if (!file.stray.empty()) err.append("kerno-lum: warning: temporary file left behind: " + file.stray + "\n");
         return 1;
     }
     out.append(target + "\n");
@@ -129,8 +136,10 @@ int for_each_project(const Call& call, Sink& out, Sink& err, bool joined_json, c
 }  // namespace
 
 int run_convert(const Call& call, Sink& out, Sink& err) {
+    std::vector<ProjectIdentity> projects;
+    for (const std::string& path : call.options.projects) projects.push_back(identify_project(lum_file_name(path)));
     return for_each_project(call, out, err, false, [&](const std::string& path, Sink& o, Sink& e) {
-        return convert_one(call, path, o, e);
+        return convert_one(call, path, projects, o, e);
     });
 }
 

@@ -135,6 +135,27 @@ TEST_F(Cli, ConvertNeverReplacesTheProjectFile) {
     }
 }
 
+TEST_F(Cli, NoTargetIsAProjectOfTheSameCall) {
+    // b.lum is another name of a.xml, which holds a project: a's script would replace b's
+    // project, whichever of the two is converted first.
+    const std::string a = lum_bytes(minimal_project()), b = lum_bytes(full_project());
+    for (const bool a_first : {true, false}) {
+        SCOPED_TRACE(a_first ? "a first" : "b first");
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        write_file(path("a.lum"), a);
+        write_file(path("a.xml"), b);
+        std::filesystem::create_hard_link(path("a.xml"), path("b.lum"));
+        const CliRun r = a_first ? run({"convert", path("a.lum"), path("b.lum"), "--jobs", "1"})
+                                 : run({"convert", path("b.lum"), path("a.lum"), "--jobs", "1"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "kerno-lum: cannot write " + path("a.xml") + ": it is the project file " + path("b.lum") + "\n");
+        EXPECT_EQ(r.out, path("b.xml") + "\n");
+        EXPECT_EQ(read_file_or_empty(path("a.xml")), b);
+        EXPECT_EQ(read_file_or_empty(path("a.lum")), a);
+    }
+}
+
 TEST_F(Cli, RefusedProject) {
     write_file(path("short.lum"), "12345");
     for (const std::string command : {"convert", "show", "copy-list"}) {
