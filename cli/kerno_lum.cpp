@@ -82,6 +82,7 @@ int convert_one(const Call& call, const std::string& path, std::span<const Proje
         return 1;
     }
     OutputFile file;
+    file.sync = !o.no_sync;
     if (!write_build_script_file(file, target, project, ctx, reason)) {
         err.append("kerno-lum: " + (file.replaced ? target : "cannot write " + target) + ": " + reason + "\n");
         if (!file.stray.empty()) err.append("kerno-lum: warning: temporary file left behind: " + file.stray + "\n");

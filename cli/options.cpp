@@ -99,6 +99,13 @@ const OptionRow options[] = {
          if (!o.jobs) return "--jobs needs a whole number from 1, not " + v;
          return std::string();
      }},
+    {"--no-sync", "", false, CONVERT,
+     "do not wait for each script to reach the disk (faster for many\n"
+     "scripts; after a power cut, rerun: a script may be empty or old)",
+     [](Options& o, const std::string&) {
+         o.no_sync = true;
+         return std::string();
+     }},
 };
 
 const OptionRow* find_option(std::string_view name) {

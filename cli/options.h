@@ -34,6 +34,7 @@ struct Options {
     std::optional<unsigned> jobs;  // unset: the number of processors
     std::vector<std::string> set_args;  // "FIELD=VALUE" as given, in order
     bool json = false;
+    bool no_sync = false;
     bool help = false;
 };
 
