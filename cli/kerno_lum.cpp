@@ -137,6 +137,11 @@ int for_each_project(const Call& call, Sink& out, Sink& err, bool joined_json, c
 }  // namespace
 
 int run_convert(const Call& call, Sink& out, Sink& err) {
+    if (!call.options.program_folder && call.env.program_folder.empty()) {
+        err.append("kerno-lum: cannot tell kerno-lum's own folder (" + call.env.program_folder_problem +
+                   "): give --program-folder\n");
+        return 1;
+    }
     std::vector<ProjectIdentity> projects;
     for (const std::string& path : call.options.projects) projects.push_back(identify_project(lum_file_name(path)));
     return for_each_project(call, out, err, false, [&](const std::string& path, Sink& o, Sink& e) {

@@ -12,8 +12,9 @@ namespace kerno {
 // What the platform's entry point supplies.
 struct CliEnv {
     std::string default_apk_folder;  // UTF-8; the settings file's value on Windows
-    std::string program_folder;      // UTF-8, with its trailing separator
+    std::string program_folder;      // UTF-8, with its trailing separator; empty when unknown
     unsigned codepage = 1252;        // the system's ANSI code page
+    std::string program_folder_problem;  // why program_folder is unknown
 };
 
 // Runs one command. args are UTF-8 and exclude the program name. Standard output and

@@ -70,6 +70,7 @@ int wmain(int argc, wchar_t** argv) {
     kerno::CliEnv env;
     env.codepage = kerno::system_codepage();
     env.program_folder = kerno::program_folder_utf8();
+    if (env.program_folder.empty()) env.program_folder_problem = "the system gives no path of the program";
     env.default_apk_folder = kerno::read_apk_folder();
     kerno::Sink out(std_drain(stdout, STD_OUTPUT_HANDLE)), err(std_drain(stderr, STD_ERROR_HANDLE));
     return kerno::run_kerno_lum(args, env, out, err);

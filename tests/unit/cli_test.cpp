@@ -156,6 +156,20 @@ TEST_F(Cli, NoTargetIsAProjectOfTheSameCall) {
     }
 }
 
+TEST_F(Cli, UnknownProgramFolderNeedsTheOption) {
+    write_file(path("p.lum"), lum_bytes(minimal_project()));
+    CliEnv env;
+    env.program_folder_problem = "No such file or directory";
+    Sink out, err;
+    EXPECT_EQ(run_kerno_lum({"convert", path("p.lum")}, env, out, err), 1);
+    EXPECT_EQ(err.text(), "kerno-lum: cannot tell kerno-lum's own folder (No such file or directory): give "
+                          "--program-folder\n");
+    EXPECT_FALSE(std::filesystem::exists(path("p.xml")));
+    Sink out2, err2;
+    EXPECT_EQ(run_kerno_lum({"convert", path("p.lum"), "--program-folder", "/opt/k"}, env, out2, err2), 0) << err2.text();
+    EXPECT_NE(read_file_or_empty(path("p.xml")).find("source=\"/opt/k\\tools\\Quill.apk\""), std::string::npos);
+}
+
 TEST_F(Cli, RefusedProject) {
     write_file(path("short.lum"), "12345");
     for (const std::string command : {"convert", "show", "copy-list"}) {
@@ -348,6 +362,7 @@ TEST_F(Cli, FailedWriteToStandardOutputIsAnError) {
     };
     for (const auto& args : cases) {
         CliEnv env;
+        env.program_folder = "/opt/kerno/";
         Sink out([](std::string_view, std::string& reason) {
             reason = "No space left on device";
             return false;

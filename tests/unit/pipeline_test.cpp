@@ -20,7 +20,7 @@ struct Ran {
 };
 Ran kerno_lum(const std::vector<std::string>& args) {
     Sink out, err;
-    Ran r{run_kerno_lum(args, CliEnv{"C:\\apk", "C:\\kerno\\", 1252}, out, err), {}, {}};
+    Ran r{run_kerno_lum(args, CliEnv{"C:\\apk", "C:\\kerno\\", 1252, ""}, out, err), {}, {}};
     r.out = out.text();
     r.err = err.text();
     return r;
