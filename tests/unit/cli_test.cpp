@@ -382,10 +382,15 @@ TEST_F(Cli, FullDiskAndClosedPipeEndWithStatusOne) {
         const int status = std::system(full.c_str());
         EXPECT_EQ(WEXITSTATUS(status), 1) << full;
         EXPECT_EQ(read_file_or_empty(err), "kerno-lum: write error: No space left on device\n") << command;
-        // SIGPIPE ignored: the closed pipe is a failed write, not a success.
-        const std::string pipe = "bash -c \"trap '' PIPE; '" + lum + "' " + command + " '" + project +
-                                 "' 2>/dev/null | head -c 1 >/dev/null; exit \\${PIPESTATUS[0]}\"";
-        EXPECT_EQ(WEXITSTATUS(std::system(pipe.c_str())), 1) << pipe;
+        // SIGPIPE ignored: the closed pipe is a failed write, not a success. At its default
+        // the signal ends the program quietly, as it ends cat (bash: 128 + 13).
+        for (const bool ignored : {true, false}) {
+            const std::string pipe = "bash -c \"" + std::string(ignored ? "trap '' PIPE; '" : "'") + lum + "' " +
+                                     command + " '" + project + "' 2>'" + err +
+                                     "' | head -c 1 >/dev/null; exit \\${PIPESTATUS[0]}\"";
+            EXPECT_EQ(WEXITSTATUS(std::system(pipe.c_str())), ignored ? 1 : 141) << pipe;
+            EXPECT_EQ(read_file_or_empty(err), ignored ? "kerno-lum: write error: Broken pipe\n" : "") << pipe;
+        }
     }
 }
 #endif
