@@ -309,6 +309,26 @@ def other_faults(refs):
         if left:
             failures.append(f"{sig.name} after {whole * i / 30:.3f} s: temporary file left: {left[0]}")
 
+    # Each script's bytes reach the disk before it replaces the old one, and the folder's new
+    # entry after; --no-sync waits for neither.
+    for no_sync in (False, True):
+        d = fresh(f"sync.{no_sync}", scenario)
+        logs = d + ".strace"
+        status, _, err = run(d, scenario["args"] + (["--no-sync"] if no_sync else []),
+                             ["strace", "-ff", "-qq", "-y", "-o", logs, "-e", "trace=fdatasync,fsync,rename"])
+        each = ["rename"] if no_sync else ["fdatasync", "rename", "fsync"]  # per script, in order
+        calls, scripts = [], 0
+        for log in glob.glob(logs + ".*"):
+            thread = [m.group(1) for m in map(re.compile(r"(\w+)\(").match, open(log)) if m]
+            os.remove(log)
+            calls.append(thread)
+            scripts += len(thread) // len(each)
+            if thread != each * (len(thread) // len(each)):
+                scripts = -1
+        if status != 0 or scripts != 2:
+            failures.append(f"{'--no-sync' if no_sync else 'synced'} convert: exit {status}, calls per thread "
+                            f"{calls}, stderr {err!r}")
+
     # No worker can start: reported, every project not done, nothing written, exit 1.
     d = fresh("no-worker", scenario)
     before = snapshot(d)
