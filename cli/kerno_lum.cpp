@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <thread>
 
 #include "cli/commands.h"
@@ -48,6 +49,22 @@ bool use_color(std::optional<ColorMode> mode, bool terminal, const CliEnv& env) 
 
 constexpr std::string_view STDIN_NAME = "(standard input)";
 
+// The file that a PROJECT argument (not "-") names: the path ending in ".lum" (any case) as
+// it is; another path with ".lum" appended, or as typed when only that exists. What the file
+// is, from one look; lum_missing when the ".lum" form was tried and is not there.
+struct ProjectFile {
+    std::string file;
+    PathKind kind;
+    bool lum_missing;
+};
+ProjectFile project_file(const std::string& path) {
+    const std::string lum = lum_file_name(path);
+    const PathKind kind = path_kind(lum);
+    if (lum == path || kind != PathKind::missing) return {lum, kind, false};
+    const PathKind typed = path_kind(path);
+    return typed == PathKind::missing ? ProjectFile{lum, kind, true} : ProjectFile{path, typed, false};
+}
+
 // Reads the project that a PROJECT argument names: "-" standard input; a path ending in
 // ".lum" (any case) as it is; another path with ".lum" appended, or as typed when only that
 // exists. A folder is refused as one; a missing file is named as typed, with the form that
@@ -59,23 +76,13 @@ LoadResult read_project(const Call& call, const std::string& path, Project& proj
             return load_refusal(std::string(STDIN_NAME), reason.empty() ? "cannot be read" : reason);
         return load_project_bytes(std::move(bytes), std::string(STDIN_NAME), project);
     }
-    const std::string lum = lum_file_name(path);
-    PathKind kind = path_kind(lum);
-    const bool lum_exists = kind != PathKind::missing;
-    std::string file = lum;
-    if (lum != path && !lum_exists) {
-        const PathKind typed = path_kind(path);
-        if (typed != PathKind::missing) {
-            file = path;
-            kind = typed;
-        }
+    const ProjectFile f = project_file(path);
+    if (f.kind == PathKind::folder) return load_refusal(f.file, "is a folder");
+    if (!read_file(f.file, bytes, reason)) {
+        if (f.lum_missing) return load_refusal(path, reason + " (tried " + f.file + ")");
+        return load_refusal(f.file, reason);
     }
-    if (kind == PathKind::folder) return load_refusal(file, "is a folder");
-    if (!read_file(file, bytes, reason)) {
-        if (file != path && !lum_exists) return load_refusal(path, reason + " (tried " + lum + ")");
-        return load_refusal(file, reason);
-    }
-    return load_project_bytes(std::move(bytes), file, project);
+    return load_project_bytes(std::move(bytes), f.file, project);
 }
 
 // Reads a project as the window does: the --set values put in, the display defaults
@@ -110,7 +117,10 @@ int check_status(const Call& call, const CheckWriter& writer) {
 }
 
 // One project of convert: the script to standard output, to --output or beside the file.
-int convert_one(const Call& call, const std::string& path, Sink& out, Sink& err) {
+// The target may be no project of the call (projects: all of them, looked up before any
+// is converted).
+int convert_one(const Call& call, const std::string& path, std::span<const ProjectIdentity> projects, Sink& out,
+                Sink& err) {
     Project project;
     LoadResult loaded;
     if (!load_for_call(call, path, project, loaded, err)) return 1;
@@ -137,14 +147,18 @@ int convert_one(const Call& call, const std::string& path, Sink& out, Sink& err)
         return 0;
     }
     const std::string target = o.output.value_or(build_script_path(loaded.opened_path));
-    // However the target is spelled or linked, the script never replaces the project.
-    if (same_file(target, loaded.opened_path)) {
-        say(call, err, "cannot write " + target + ": it is the project file " + loaded.opened_path);
+    std::string reason;
+    // However the target is spelled or linked, the script never replaces a project; when
+    // that cannot be told, it is not written.
+    if (!target_spares_projects(target, projects, reason)) {
+        say(call, err, "cannot write " + target + ": " + reason);
         return 1;
     }
-    std::string reason;
-    if (!write_build_script_file(target, project, ctx, reason)) {
-        say(call, err, "cannot write " + target + ": " + reason);
+    OutputFile file;
+    file.sync = !o.no_sync;
+    if (!write_build_script_file(file, target, project, ctx, reason)) {
+        say(call, err, (file.replaced ? target : "cannot write " + target) + ": " + reason);
+        if (!file.stray.empty()) say(call, err, "warning: temporary file left behind: " + file.stray);
         return 1;
     }
     out.append(target + "\n");
@@ -191,7 +205,8 @@ int for_each_project(const Call& call, Sink& out, Sink& err, const std::optional
             out.append(r.out);
             err.append(r.err);
             if (!r.failure.empty()) say(call, err, projects[i] + ": " + r.failure);
-        });
+        },
+        [&](const std::string& reason) { say(call, err, "cannot start a worker: " + reason); });
     list.end();
     return status;
 }
@@ -199,11 +214,20 @@ int for_each_project(const Call& call, Sink& out, Sink& err, const std::optional
 }  // namespace
 
 int run_convert(const Call& call, Sink& out, Sink& err) {
+    if (!call.options.program_folder && call.env.program_folder.empty()) {
+        say(call, err, "cannot tell kerno-lum's own folder (" + call.env.program_folder_problem +
+                           "): give --program-folder");
+        return 1;
+    }
     if (!call.options.program_folder && call.env.program_folder_guessed)
         say(call, err, "warning: the script takes tools\\Quill.apk from " + call.env.program_folder +
                            " (kerno-lum's own folder); --program-folder names the build machine's");
+    // Every project of the call, as it will be read: no script may replace any of them.
+    std::vector<ProjectIdentity> projects;
+    for (const std::string& path : call.options.projects)
+        if (path != "-") projects.push_back(identify_project(project_file(path).file));
     return for_each_project(call, out, err, std::nullopt, [&](const std::string& path, Sink& o, Sink& e) {
-        return convert_one(call, path, o, e);
+        return convert_one(call, path, projects, o, e);
     });
 }
 

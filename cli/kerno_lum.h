@@ -13,7 +13,7 @@ namespace kerno {
 // What the platform's entry point supplies.
 struct CliEnv {
     std::string default_apk_folder;  // UTF-8; the settings file's value on Windows
-    std::string program_folder;      // UTF-8, with its trailing separator
+    std::string program_folder;      // UTF-8, with its trailing separator; empty when unknown
     unsigned codepage = 1252;        // the system's ANSI code page
     // A guess (the folder of the running program off Windows): convert says which folder
     // went into the script unless --program-folder is given.
@@ -24,6 +24,7 @@ struct CliEnv {
     bool stdout_is_terminal = false;  // colour goes to terminals only
     bool stderr_is_terminal = false;
     bool no_color = false;            // NO_COLOR is set and not empty
+    std::string program_folder_problem;  // why program_folder is unknown
 };
 
 // Runs one command (or --help, --version, --generate KIND). args are UTF-8 and exclude the

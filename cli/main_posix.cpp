@@ -2,8 +2,10 @@
 // temporary file removed on an interrupt, terminals and NO_COLOR for colour.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,12 +15,20 @@
 
 namespace {
 
-std::string program_folder() {
-    std::string path(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (n <= 0) return "./";
-    path.resize(static_cast<std::size_t>(n));
-    return path.substr(0, path.rfind('/') + 1);
+// The folder of the running program, with its trailing '/'; empty, with the reason, when
+// the system cannot say.
+std::string program_folder(std::string& problem) {
+    for (std::size_t size = 4096;; size *= 2) {
+        std::string path(size, '\0');
+        const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (n <= 0) {
+            problem = n < 0 ? std::strerror(errno) : "/proc/self/exe is empty";
+            return {};
+        }
+        if (static_cast<std::size_t>(n) == size) continue;  // perhaps cut short: a larger buffer
+        path.resize(static_cast<std::size_t>(n));
+        return path.substr(0, path.rfind('/') + 1);
+    }
 }
 
 }  // namespace
@@ -27,7 +37,7 @@ int main(int argc, char** argv) {
     kerno::remove_temp_file_on_interrupt();
     std::vector<std::string> args(argv + 1, argv + argc);
     kerno::CliEnv env;
-    env.program_folder = program_folder();
+    env.program_folder = program_folder(env.program_folder_problem);
     // The build tool runs on Windows: this machine's folder is only a guess at its folder.
     env.program_folder_guessed = true;
     env.codepage = kerno::system_codepage();

@@ -54,6 +54,7 @@ int wmain(int argc, wchar_t** argv) {
     kerno::CliEnv env;
     env.codepage = kerno::system_codepage();
     env.program_folder = kerno::program_folder_utf8();
+    if (env.program_folder.empty()) env.program_folder_problem = "the system gives no path of the program";
     env.default_apk_folder = kerno::read_apk_folder();
     env.read_stdin = [](std::string& bytes, std::string& reason) {
         _setmode(_fileno(stdin), _O_BINARY);

@@ -145,6 +145,14 @@ const OptionRow options[] = {
          return std::string();
      },
      ValueKind::count},
+    {"--no-sync", "", false, CONVERT,
+     "do not wait for each script to reach the disk (faster for many\n"
+     "scripts; after a power cut, rerun: a script may be empty or old)",
+     [](Options& o, const std::string&) {
+         o.no_sync = true;
+         return std::string();
+     },
+     ValueKind::none},
     {"--color", "WHEN", false, CONVERT | SHOW | COPY_LIST | CHECK | DIFF,
      "colour on a terminal: auto (unless NO_COLOR is set), always or\n"
      "never (default: auto)",

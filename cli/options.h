@@ -41,6 +41,7 @@ struct Options {
     bool strict = false;                // warnings fail too
     bool check = false;                 // convert: check first, write nothing on a failure
     bool show_secrets = false;
+    bool no_sync = false;
     bool help = false;
 };
 

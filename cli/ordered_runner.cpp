@@ -13,8 +13,11 @@
 
 namespace kerno {
 
+std::jthread start_worker(std::function<void()> work) { return std::jthread(std::move(work)); }
+
 int run_ordered(std::size_t n, unsigned jobs, const std::function<Outcome(std::size_t)>& task,
-                const std::function<void(std::size_t, Outcome&)>& emit) {
+                const std::function<void(std::size_t, Outcome&)>& emit,
+                const std::function<void(const std::string& reason)>& no_worker, const StartWorker& start) {
     jobs = std::max(1u, jobs);
     std::vector<std::optional<Outcome>> outcomes(n);
     std::mutex mutex;
@@ -61,7 +64,28 @@ int run_ordered(std::size_t n, unsigned jobs, const std::function<Outcome(std::s
         }
     };
     const LetGo let_go{next, emitted, mutex, finished, n};
-    for (std::size_t t = 0; t < std::min<std::size_t>(jobs, n); ++t) workers.emplace_back(work);
+    const std::size_t wanted = std::min<std::size_t>(jobs, n);
+    workers.reserve(wanted);
+    std::string start_failure;
+    for (std::size_t t = 0; t < wanted; ++t) {
+        try {
+            workers.push_back(start(work));
+        } catch (const std::exception& e) {
+            // Fewer workers take the tasks in turn all the same.
+            start_failure = e.what();
+            break;
+        }
+    }
+    if (workers.empty() && n > 0) {
+        if (no_worker) no_worker(start_failure);
+        for (std::size_t i = 0; i < n; ++i) {
+            Outcome undone;
+            undone.status = 1;
+            undone.failure = "not done";
+            emit(i, undone);
+        }
+        return 1;
+    }
 
     int status = 0;
     for (std::size_t i = 0; i < n; ++i) {

@@ -344,9 +344,8 @@ std::string build_script_path(std::string_view project_file) {
     return std::string(project_file.substr(0, project_file.size() - 3)) + "xml";
 }
 
-bool write_build_script_file(const std::string& target, const Project& p, const ScriptContext& ctx,
+bool write_build_script_file(OutputFile& file, const std::string& target, const Project& p, const ScriptContext& ctx,
                              std::string& reason) {
-    OutputFile file;
     if (!open_output(target, file, reason)) return false;
     Sink script([&](std::string_view bytes, std::string& why) { return write_output(file, bytes, why); });
     write_build_script(script, p, ctx);

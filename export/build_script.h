@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "project/file_io.h"
 #include "project/project.h"
 #include "project/sink.h"
 #include "project/text.h"
@@ -32,9 +33,11 @@ std::vector<std::string> load_items(const Project& p);
 // sink as it is made, or returned whole.
 void write_build_script(Sink& out, const Project& p, const ScriptContext& ctx);
 std::string build_script(const Project& p, const ScriptContext& ctx);
-// The same written to target through a temporary file that replaces it at the end, so a
-// failed write leaves an earlier script intact; on failure gives the reason.
-bool write_build_script_file(const std::string& target, const Project& p, const ScriptContext& ctx,
+// The same written to target through file (a temporary file that replaces it at the end,
+// synced as file.sync says), so a failed write leaves an earlier script intact; on failure
+// gives the reason, and file tells whether the script is in place all the same
+// (file.replaced) and names a temporary file it could not remove (file.stray).
+bool write_build_script_file(OutputFile& file, const std::string& target, const Project& p, const ScriptContext& ctx,
                              std::string& reason);
 
 // One copy_file line (CR LF) per resource file, targets the app's data or databases folder.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,23 +13,53 @@ namespace kerno {
 // so a path to an endless or blocking source never hangs. On failure gives the reason.
 bool read_file(const std::string& path, std::string& bytes, std::string& reason);
 
-// True when both paths name the same existing file, however spelled: through links,
-// hard links, "." and ".." (device and inode; volume and file id on Windows).
-bool same_file(const std::string& a, const std::string& b);
+// A file's identity: device and inode on POSIX, volume serial and file index on Windows.
+struct FileId {
+    std::uint64_t volume = 0, index = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+// What is known of the file a path names, links followed: found (id is its identity),
+// missing (nothing by that name, or a link to nothing), or failed (reason given: which file
+// it is cannot be told).
+enum class Lookup { found, missing, failed };
+Lookup look_up_file(const std::string& path, FileId& id, std::string& reason);
+
+// A project file, looked up when it is named, so that an output's target is compared with
+// it by identity however either is spelled or linked (other names, links, hard links).
+struct ProjectIdentity {
+    std::string path;
+    Lookup lookup = Lookup::missing;
+    FileId id;
+    std::string reason;  // why the lookup failed
+};
+ProjectIdentity identify_project(const std::string& path);
+
+// Whether writing target replaces none of the projects. Fails closed: when target's file or
+// a project's cannot be told, the answer is no. On no, gives the reason: "it is the project
+// file P", "cannot tell whether it is the project file P: R", or target's own lookup failure.
+bool target_spares_projects(const std::string& target, std::span<const ProjectIdentity> projects,
+                            std::string& reason);
 
 // An output file being written in pieces. The bytes go to a temporary file in the
 // folder of the target's final file (symbolic links followed), which commit_output puts
-// in that file's place, so a failed or abandoned write leaves any earlier file intact; the
-// replaced file's permissions are kept, a new file gets the umask's. Hard links of the
-// replaced file keep the earlier content: the rename that keeps a failed write harmless
-// gives the name a new file. A target that exists and is not a regular file (a device, a
-// pipe) is written directly: no temporary file, nothing renamed. Destroying an OutputFile
+// in that file's place, so a failed or abandoned write leaves any earlier file intact. The
+// replaced file's owner, group and permissions are kept, or the write fails (where the
+// platform keeps them); a new file gets the umask's. Hard links of the replaced file keep
+// the earlier content: the rename that keeps a failed write harmless gives the name a new
+// file. With sync (the default) the file's bytes reach the disk before it replaces the
+// target, and the folder's new entry after, so a power cut leaves the old file or the new
+// one, whole. A target that exists and is not a regular file (a device, a pipe) is written
+// directly: no temporary file, nothing renamed, nothing synced. Destroying an OutputFile
 // that was not committed abandons it.
 struct OutputFile {
+    bool sync = true;            // set before commit_output
     std::string target;          // the path given to open_output
     std::string replaces;        // the file the commit replaces: target, links followed
     std::string temp;            // the temporary file; empty when none is in use
     std::intptr_t handle = -1;   // file descriptor or HANDLE; -1 when closed
+    bool replaced = false;       // the commit put the file in place (even if it failed after)
+    std::string stray;           // a temporary file that could not be removed, and why
 
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
@@ -40,10 +71,12 @@ struct OutputFile {
 bool open_output(const std::string& path, OutputFile& file, std::string& reason);
 // Appends bytes; on failure gives the reason (the caller then abandons the file).
 bool write_output(OutputFile& file, std::string_view bytes, std::string& reason);
-// Closes the file and puts it in the target's place. On failure the temporary file is
-// removed, the target is as it was, and the reason is given.
+// Closes the file and puts it in the target's place. On failure the reason is given and,
+// unless file.replaced (only the folder's sync after the rename failed), the temporary
+// file is removed and the target is as it was.
 bool commit_output(OutputFile& file, std::string& reason);
-// Closes the file and removes the temporary file; the target is as it was.
+// Closes the file and removes the temporary file; the target is as it was. A temporary file
+// that cannot be removed is named in file.stray.
 void abandon_output(OutputFile& file);
 
 // The whole content at once, through the functions above.
@@ -59,8 +92,8 @@ PathKind path_kind(const std::string& path);
 bool read_standard_input(std::string& bytes, std::string& reason);
 
 // For a command-line program: on SIGINT, SIGTERM and SIGHUP (Ctrl+C, Ctrl+Break and a
-// closed console on Windows) the temporary files of the outputs being written (from any
-// thread; on POSIX up to 64 at once) are removed, then the program ends as the signal
+// closed console on Windows) the temporary files of the outputs being written are removed,
+// however many there are and from whichever thread, then the program ends as the signal
 // would have ended it.
 void remove_temp_file_on_interrupt();
 

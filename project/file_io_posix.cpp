@@ -1,15 +1,21 @@
-// POSIX half of the file module: open/read for the reader, mkstemp + rename for writers.
+// POSIX half of the file module: open/read for the reader, temporary file + fdatasync +
+// rename for writers.
 #include <fcntl.h>
 #include <limits.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <vector>
 
 #include "project/file_io.h"
 
@@ -49,7 +55,17 @@ std::string folder_of(const std::string& path) {
 bool follow_links(std::string path, std::string& final_path, std::string& reason) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        if (::lstat(path.c_str(), &st) != 0) {
+            // Only a name that is not there is the end of the chain; any other failure leaves
+            // unknown where the file is.
+            if (errno != ENOENT) {
+                reason = errno_text(errno);
+                return false;
+            }
+            final_path = std::move(path);
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) {
             final_path = std::move(path);
             return true;
         }
@@ -67,22 +83,24 @@ bool follow_links(std::string path, std::string& final_path, std::string& reason
     return false;
 }
 
-// Process-wide on purpose: a signal handler gets no context to find a table through.
-// The temporary files of the outputs being written, for the signal handler. Several
-// outputs may be open at once (kerno-lum --jobs), one slot each, and a signal may arrive on
-// any thread: a slot's path is written before the slot is marked live and read only while
-// it is live, all through lock-free atomics (safe in a handler). A slot changes only while
-// the handled signals are blocked in its thread. Beyond LIVE_TEMP_SLOTS outputs at once,
-// the rest go untracked.
-constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::size_t LIVE_TEMP_SLOTS = 64;
-enum : int { SLOT_FREE, SLOT_CLAIMED, SLOT_LIVE };
-struct LiveTemp {
-    std::atomic<int> state{SLOT_FREE};
-    std::atomic<char> path[PATH_MAX];
+// The temporary files of the outputs being written, for the signal handler, which gets no
+// state passed: so this record is process-wide. Any number of outputs may be open at once
+// (kerno-lum --jobs), on any thread, and a signal may arrive on any thread. Every change
+// (recording a file before it is created, forgetting it after it is renamed or removed) is
+// made in a TempSection: the handled signals blocked in that thread, one thread at a time,
+// and `busy` set. The handler first sets `ending`, then waits until no section is busy, and
+// only then reads the paths: so it sees every file that exists or is being created, and no
+// section begins after it (one that would is parked until the process ends). The paths are
+// the OutputFiles' own strings, so any length goes.
+struct TempRecord {
+    std::mutex writers;
+    std::vector<const char*> paths;  // never destroyed: a late signal may still read it
+    std::atomic<bool> busy{false}, ending{false};
 };
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<char>::is_always_lock_free);
-LiveTemp live_temps[LIVE_TEMP_SLOTS];
+TempRecord& temp_record = *new TempRecord;
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 sigset_t interrupt_set() {
     sigset_t set;
@@ -91,54 +109,137 @@ sigset_t interrupt_set() {
     return set;
 }
 
-// Blocks the handled signals for its lifetime; a signal that arrives meanwhile is handled
-// when they are unblocked.
-struct InterruptsBlocked {
-    sigset_t old;
-    InterruptsBlocked() {
+// One change of the record. A signal handled in this thread while it is busy would wait
+// for it forever, so the handled signals are blocked first. When they cannot be, a section
+// that would record a file does not begin (ok() false: nothing is created then); one that
+// forgets a file goes on, as its path is about to be freed.
+class TempSection {
+public:
+    explicit TempSection(bool records) {
         const sigset_t set = interrupt_set();
-        ::pthread_sigmask(SIG_BLOCK, &set, &old);
-    }
-    ~InterruptsBlocked() { ::pthread_sigmask(SIG_SETMASK, &old, nullptr); }
-    InterruptsBlocked(const InterruptsBlocked&) = delete;
-    InterruptsBlocked& operator=(const InterruptsBlocked&) = delete;
-};
-
-void record_live_temp(const std::string& temp) {
-    if (temp.size() >= PATH_MAX) return;
-    for (LiveTemp& slot : live_temps) {
-        int expected = SLOT_FREE;
-        if (!slot.state.compare_exchange_strong(expected, SLOT_CLAIMED, std::memory_order_acquire)) continue;
-        for (std::size_t i = 0; i <= temp.size(); ++i) slot.path[i].store(temp.c_str()[i], std::memory_order_relaxed);
-        slot.state.store(SLOT_LIVE, std::memory_order_release);
-        return;
-    }
-}
-
-void forget_live_temp(const std::string& temp) {
-    for (LiveTemp& slot : live_temps) {
-        if (slot.state.load(std::memory_order_acquire) != SLOT_LIVE) continue;
-        std::size_t i = 0;
-        while (i <= temp.size() && slot.path[i].load(std::memory_order_relaxed) == temp.c_str()[i]) ++i;
-        if (i > temp.size()) {
-            slot.state.store(SLOT_FREE, std::memory_order_release);
-            return;
+        error_ = ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+        if (error_ != 0 && records) return;
+        lock_ = std::unique_lock(temp_record.writers);
+        temp_record.busy.store(true);
+        if (temp_record.ending.load()) {
+            // The handler is removing the files: it ends the process, nothing may change.
+            temp_record.busy.store(false);
+            for (;;) ::pause();
         }
     }
+    ~TempSection() {
+        if (lock_.owns_lock()) {
+            temp_record.busy.store(false);
+            lock_.unlock();
+        }
+        if (error_ == 0) ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    TempSection(const TempSection&) = delete;
+    TempSection& operator=(const TempSection&) = delete;
+    bool ok() const { return lock_.owns_lock(); }
+    int error() const { return error_; }
+
+private:
+    sigset_t old_;
+    int error_;
+    std::unique_lock<std::mutex> lock_;
+};
+
+void forget_temp(const std::string& temp) {
+    const TempSection section(false);
+    std::vector<const char*>& paths = temp_record.paths;
+    const auto found = std::find(paths.begin(), paths.end(), temp.c_str());
+    if (found != paths.end()) paths.erase(found);
 }
 
 extern "C" void remove_temp_and_end(int sig) {
-    for (LiveTemp& slot : live_temps) {
-        if (slot.state.load(std::memory_order_acquire) != SLOT_LIVE) continue;
-        char path[PATH_MAX];
-        std::size_t i = 0;
-        while (i + 1 < PATH_MAX && (path[i] = slot.path[i].load(std::memory_order_relaxed)) != 0) ++i;
-        path[i] = 0;
-        ::unlink(path);
-    }
+    temp_record.ending.store(true);
+    while (temp_record.busy.load()) ::sched_yield();
+    for (const char* path : temp_record.paths) ::unlink(path);
     // SA_RESETHAND has restored the default action; the signal, blocked while this
     // handler runs, ends the process as soon as the handler returns.
     ::raise(sig);
+}
+
+// Six characters for a temporary name from what tells this attempt apart from any other:
+// the process, the output (its address), the time and the attempt.
+void fill_suffix(char* out, const void* owner, unsigned attempt) {
+    static constexpr char digits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::uint64_t x = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15u ^
+                      reinterpret_cast<std::uintptr_t>(owner) ^
+                      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                      (static_cast<std::uint64_t>(attempt) << 48);
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDu;
+    x ^= x >> 33;
+    for (int i = 0; i < 6; ++i, x /= 62) out[i] = digits[x % 62];
+}
+
+// Creates the temporary file folder + ".kerno-lum-XXXXXX" with the given mode (less the
+// umask) into temp, recorded for the signal handler before it exists. Gives the descriptor,
+// or -1 with errno set and temp empty.
+int create_temp(const std::string& folder, mode_t mode, std::string& temp) {
+    temp = folder + ".kerno-lum-XXXXXX";
+    const TempSection section(true);
+    if (!section.ok()) {
+        temp.clear();
+        errno = section.error();
+        return -1;
+    }
+    try {
+        temp_record.paths.push_back(temp.c_str());
+    } catch (const std::bad_alloc&) {
+        temp.clear();
+        errno = ENOMEM;
+        return -1;
+    }
+    int fd = -1;
+    for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        fill_suffix(temp.data() + temp.size() - 6, &temp, attempt);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST && errno != EINTR) break;
+    }
+    if (fd < 0) {
+        const int err = errno;
+        temp_record.paths.pop_back();  // the section's own entry: nothing else changed since
+        temp.clear();
+        errno = err;
+    }
+    return fd;
+}
+
+// Makes the open temporary file carry what the file it replaces carries: owner, group and
+// permissions. Only what differs is changed, so a file system that keeps no modes (every
+// file alike) needs no call.
+bool keep_owner_and_mode(int fd, const struct stat& old, std::string& reason) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) {
+        reason = errno_text(errno);
+        return false;
+    }
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        reason = "cannot keep its owner and group: " + errno_text(errno);
+        return false;
+    }
+    if ((now.st_mode & 0777) != (old.st_mode & 0777) && ::fchmod(fd, old.st_mode & 0777) != 0) {
+        reason = "cannot keep its permissions: " + errno_text(errno);
+        return false;
+    }
+    return true;
+}
+
+// Makes a rename in folder survive a power cut.
+bool sync_folder(const std::string& folder, std::string& reason) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = errno_text(errno);
+        return false;
+    }
+    // EINVAL: a file system that cannot sync a folder; there is nothing more to do there.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    if (!synced) reason = errno_text(errno);
+    ::close(fd);
+    return synced;
 }
 
 }  // namespace
@@ -189,18 +290,33 @@ bool read_file(const std::string& path, std::string& bytes, std::string& reason)
     return true;
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+Lookup look_up_file(const std::string& path, FileId& id, std::string& reason) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return Lookup::missing;
+        reason = errno_text(errno);
+        return Lookup::failed;
+    }
+    id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return Lookup::found;
 }
 
 OutputFile::~OutputFile() { abandon_output(*this); }
 
 bool open_output(const std::string& path, OutputFile& file, std::string& reason) {
     abandon_output(file);
+    file.replaced = false;
+    file.stray.clear();
+    // Anything but "no such file" leaves unknown what would be replaced: no write then.
     struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
+    bool exists = true;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            reason = errno_text(errno);
+            return false;
+        }
+        exists = false;
+    }
     if (exists && S_ISDIR(st.st_mode)) {
         reason = errno_text(EISDIR);
         return false;
@@ -220,40 +336,22 @@ bool open_output(const std::string& path, OutputFile& file, std::string& reason)
     std::string replaces;
     if (!follow_links(path, replaces, reason)) return false;
     const std::string folder = folder_of(replaces);
-    std::string temp = (folder.empty() ? std::string("./") : folder) + ".kerno-lum-XXXXXX";
-    int fd = -1;
-    {
-        const InterruptsBlocked blocked;
-        fd = ::mkstemp(temp.data());
-        if (fd >= 0) record_live_temp(temp);
-    }
+    // A new file gets the umask's mode from open itself; a replacement starts with its
+    // owner's part of the mode alone, so that no one else reads it before its owner and
+    // group are those of the file it replaces.
+    const int fd = create_temp(folder.empty() ? std::string("./") : folder, exists ? (st.st_mode & 0700) : 0666,
+                               file.temp);
     if (fd < 0) {
         reason = errno_text(errno);
         return false;
     }
-    if (exists) {
-        // The replaced file's owner and group as far as this user may give them (root
-        // rewriting a user's script), and its permissions: a private script that holds a
-        // password stays private.
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-        ::fchmod(fd, st.st_mode & 0777);
-    } else {
-        // mkstemp makes the file private; give it the mode a newly created file would get.
-        // The umask can only be read by setting it: one thread at a time, so that two
-        // writers at once (kerno-lum --jobs) never leave it at 0.
-        static std::mutex umask_mutex;
-        mode_t mask;
-        {
-            const std::lock_guard lock(umask_mutex);
-            mask = ::umask(0);
-            ::umask(mask);
-        }
-        ::fchmod(fd, 0666 & ~mask);
-    }
     file.target = path;
     file.replaces = std::move(replaces);
-    file.temp = std::move(temp);
     file.handle = fd;
+    if (exists && !keep_owner_and_mode(fd, st, reason)) {
+        abandon_output(file);
+        return false;
+    }
     return true;
 }
 
@@ -275,6 +373,11 @@ bool commit_output(OutputFile& file, std::string& reason) {
         return false;
     }
     const int fd = static_cast<int>(file.handle);
+    if (file.sync && !file.temp.empty() && ::fdatasync(fd) != 0) {
+        reason = errno_text(errno);
+        abandon_output(file);
+        return false;
+    }
     file.handle = -1;
     if (::close(fd) != 0) {
         reason = errno_text(errno);
@@ -282,18 +385,19 @@ bool commit_output(OutputFile& file, std::string& reason) {
         return false;
     }
     if (file.temp.empty()) return true;  // written directly
-    int renamed = -1;
-    {
-        const InterruptsBlocked blocked;
-        renamed = ::rename(file.temp.c_str(), file.replaces.c_str());
-        if (renamed == 0) forget_live_temp(file.temp);
-    }
-    if (renamed != 0) {
+    if (::rename(file.temp.c_str(), file.replaces.c_str()) != 0) {
         reason = errno_text(errno);
         abandon_output(file);
         return false;
     }
+    // Forgotten after the rename: a signal in between removes a name that is gone.
+    forget_temp(file.temp);
     file.temp.clear();
+    file.replaced = true;
+    if (file.sync && !sync_folder(folder_of(file.replaces), reason)) {
+        reason = "in place, but its folder could not be synced: " + reason;
+        return false;
+    }
     return true;
 }
 
@@ -301,16 +405,10 @@ void abandon_output(OutputFile& file) {
     if (file.handle >= 0) ::close(static_cast<int>(file.handle));
     file.handle = -1;
     if (!file.temp.empty()) {
-        const InterruptsBlocked blocked;
-        ::unlink(file.temp.c_str());
-        forget_live_temp(file.temp);
+        if (::unlink(file.temp.c_str()) != 0 && errno != ENOENT) file.stray = file.temp + ": " + errno_text(errno);
+        forget_temp(file.temp);
     }
     file.temp.clear();
-}
-
-bool write_file_atomic(const std::string& path, std::string_view content, std::string& reason) {
-    OutputFile file;
-    return open_output(path, file, reason) && write_output(file, content, reason) && commit_output(file, reason);
 }
 
 bool is_file(const std::string& path) {

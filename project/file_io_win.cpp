@@ -121,35 +121,56 @@ bool read_file(const std::string& path, std::string& bytes, std::string& reason)
     return true;
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-    BY_HANDLE_FILE_INFORMATION info[2]{};
-    const std::string* paths[2] = {&a, &b};
-    for (int i = 0; i < 2; ++i) {
-        HANDLE h = open_for_identity(widen(*paths[i]));
-        if (h == INVALID_HANDLE_VALUE) return false;
-        const BOOL ok = GetFileInformationByHandle(h, &info[i]);
-        CloseHandle(h);
-        if (!ok) return false;
+Lookup look_up_file(const std::string& path, FileId& id, std::string& reason) {
+    HANDLE h = open_for_identity(widen(path));
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return Lookup::missing;
+        reason = error_text(err);
+        return Lookup::failed;
     }
-    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
-           info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const BOOL ok = GetFileInformationByHandle(h, &info);
+    const DWORD err = GetLastError();
+    CloseHandle(h);
+    if (!ok) {
+        reason = error_text(err);
+        return Lookup::failed;
+    }
+    id = FileId{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    return Lookup::found;
 }
 
 OutputFile::~OutputFile() { abandon_output(*this); }
 
 bool open_output(const std::string& path, OutputFile& file, std::string& reason) {
     abandon_output(file);
+    file.replaced = false;
+    file.stray.clear();
     const std::wstring target = widen(path);
     std::wstring replaces = target;
-    if (HANDLE probe = open_for_identity(target); probe != INVALID_HANDLE_VALUE) {
+    HANDLE probe = open_for_identity(target);
+    // Anything but "no such file" leaves unknown what would be replaced: no write then.
+    if (probe == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) {
+            reason = error_text(err);
+            return false;
+        }
+    } else {
         const DWORD type = GetFileType(probe);
-        const std::wstring resolved = type == FILE_TYPE_DISK ? final_path(probe) : std::wstring();
         BY_HANDLE_FILE_INFORMATION info{};
-        const bool folder =
-            GetFileInformationByHandle(probe, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const bool known = type != FILE_TYPE_DISK || GetFileInformationByHandle(probe, &info);
+        // The file a link leads to; not knowing it, the link itself would be replaced.
+        const std::wstring resolved = known && type == FILE_TYPE_DISK ? final_path(probe) : std::wstring();
+        const DWORD err = GetLastError();
         CloseHandle(probe);
+        if (!known || (type == FILE_TYPE_DISK && resolved.empty())) {
+            reason = error_text(err);
+            return false;
+        }
         // A folder is never replaced by the script (Wine's ReplaceFileW would move it aside).
-        if (folder) {
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             reason = "is a folder";
             return false;
         }
@@ -166,7 +187,7 @@ bool open_output(const std::string& path, OutputFile& file, std::string& reason)
             return true;
         }
         // Through a link: the temporary file goes beside the file it points to.
-        if (!resolved.empty()) replaces = resolved;
+        replaces = resolved;
     }
     const std::size_t sep = replaces.find_last_of(L"\\/");
     std::wstring folder = sep == std::wstring::npos ? std::wstring(L".") : replaces.substr(0, sep + 1);
@@ -216,6 +237,11 @@ bool commit_output(OutputFile& file, std::string& reason) {
         return false;
     }
     HANDLE h = reinterpret_cast<HANDLE>(file.handle);
+    if (file.sync && !file.temp.empty() && !FlushFileBuffers(h)) {
+        reason = error_text(GetLastError());
+        abandon_output(file);
+        return false;
+    }
     file.handle = -1;
     if (!CloseHandle(h)) {
         reason = error_text(GetLastError());
@@ -229,7 +255,7 @@ bool commit_output(OutputFile& file, std::string& reason) {
         const LiveLock locked;
         // ReplaceFileW keeps the replaced file's security (a private script stays
         // private); its attributes are set here as well, as not every ReplaceFileW carries
-        // them over. A new file is simply moved into place.
+        // them over. A new file is moved into place, with sync through to the disk.
         const DWORD attributes = GetFileAttributesW(replaces.c_str());
         const bool existed = attributes != INVALID_FILE_ATTRIBUTES;
         constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
@@ -238,7 +264,7 @@ bool commit_output(OutputFile& file, std::string& reason) {
         const BOOL moved =
             existed ? ReplaceFileW(replaces.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                                    nullptr)
-                    : MoveFileExW(temp.c_str(), replaces.c_str(), MOVEFILE_WRITE_THROUGH);
+                    : MoveFileExW(temp.c_str(), replaces.c_str(), file.sync ? MOVEFILE_WRITE_THROUGH : 0);
         if (moved) forget_live_temp(temp);
         else err = GetLastError();
     }
@@ -248,6 +274,7 @@ bool commit_output(OutputFile& file, std::string& reason) {
         return false;
     }
     file.temp.clear();
+    file.replaced = true;
     return true;
 }
 
@@ -257,15 +284,11 @@ void abandon_output(OutputFile& file) {
     if (!file.temp.empty()) {
         const std::wstring temp = widen(file.temp);
         const LiveLock locked;
-        DeleteFileW(temp.c_str());
+        if (!DeleteFileW(temp.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+            file.stray = file.temp + ": " + error_text(GetLastError());
         forget_live_temp(temp);
     }
     file.temp.clear();
-}
-
-bool write_file_atomic(const std::string& path, std::string_view content, std::string& reason) {
-    OutputFile file;
-    return open_output(path, file, reason) && write_output(file, content, reason) && commit_output(file, reason);
 }
 
 bool is_file(const std::string& path) {

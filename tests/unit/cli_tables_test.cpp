@@ -5,6 +5,7 @@
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "cli/options.h"
@@ -188,4 +189,43 @@ TEST(OrderedRunner, ATaskThatThrowsGivesStatusOneAndTheOthersStillRun) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(ran, 5);
     EXPECT_EQ(failures, (std::vector<std::string>{"", "", "out of memory", "", ""}));
+}
+
+TEST(OrderedRunner, WorkersThatCannotStart) {
+    // Of the workers asked for, only `start` can start. None: the reason first, then every
+    // task undone, none run. Some: fewer workers run every task.
+    struct Case {
+        unsigned jobs;
+        unsigned start;
+    };
+    for (const Case c : {Case{3, 0}, Case{1, 0}, Case{4, 1}, Case{4, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.jobs << " jobs, " << c.start << " start");
+        unsigned started = 0;
+        const StartWorker start = [&](std::function<void()> work) {
+            if (started == c.start) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            ++started;
+            return std::jthread(std::move(work));
+        };
+        std::atomic<int> ran{0};
+        std::vector<std::string> events;
+        const int status = run_ordered(
+            6, c.jobs,
+            [&](std::size_t) {
+                ++ran;
+                return Outcome{};
+            },
+            [&](std::size_t i, Outcome& r) { events.push_back(std::to_string(i) + ":" + r.failure); },
+            [&](const std::string& reason) { events.push_back("no worker: " + reason); }, start);
+        if (c.start == 0) {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(ran, 0);
+            EXPECT_EQ(events, (std::vector<std::string>{"no worker: " + std::make_error_code(std::errc::resource_unavailable_try_again).message(),
+                                                        "0:not done", "1:not done", "2:not done", "3:not done",
+                                                        "4:not done", "5:not done"}));
+        } else {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(ran, 6);
+            EXPECT_EQ(events, (std::vector<std::string>{"0:", "1:", "2:", "3:", "4:", "5:"}));
+        }
+    }
 }

@@ -105,6 +105,41 @@ TEST_F(Cli, ConvertNeverReplacesTheProjectFile) {
     }
 }
 
+TEST_F(Cli, NoTargetIsAProjectOfTheSameCall) {
+    // b.lum is another name of a.xml, which holds a project: a's script would replace b's
+    // project, whichever of the two is converted first.
+    const std::string a = lum_bytes(minimal_project()), b = lum_bytes(full_project());
+    for (const bool a_first : {true, false}) {
+        SCOPED_TRACE(a_first ? "a first" : "b first");
+        clear();
+        write_file(path("a.lum"), a);
+        write_file(path("a.xml"), b);
+        std::filesystem::create_hard_link(path("a.xml"), path("b.lum"));
+        const CliResult r = a_first ? run_cli({"convert", path("a.lum"), path("b.lum"), "--jobs", "1"})
+                                 : run_cli({"convert", path("b.lum"), path("a.lum"), "--jobs", "1"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "kerno-lum: cannot write " + path("a.xml") + ": it is the project file " + path("b.lum") + "\n");
+        EXPECT_EQ(r.out, path("b.xml") + "\n");
+        EXPECT_EQ(read_file_or_empty(path("a.xml")), b);
+        EXPECT_EQ(read_file_or_empty(path("a.lum")), a);
+    }
+}
+
+TEST_F(Cli, UnknownProgramFolderNeedsTheOption) {
+    write_file(path("p.lum"), lum_bytes(minimal_project()));
+    CliEnv env = test_env();
+    env.program_folder = "";
+    env.program_folder_problem = "No such file or directory";
+    CliResult r = run_cli({"convert", path("p.lum")}, env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kerno-lum: cannot tell kerno-lum's own folder (No such file or directory): give "
+                     "--program-folder\n");
+    EXPECT_FALSE(std::filesystem::exists(path("p.xml")));
+    r = run_cli({"convert", path("p.lum"), "--program-folder", "/opt/k"}, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(read_file_or_empty(path("p.xml")).find("source=\"/opt/k\\tools\\Quill.apk\""), std::string::npos);
+}
+
 TEST_F(Cli, RefusedProject) {
     write_file(path("short.lum"), "12345");
     for (const std::string command : {"convert", "show", "copy-list"}) {
@@ -493,10 +528,15 @@ TEST_F(Cli, FullDiskAndClosedPipeEndWithStatusOne) {
         const std::string full = "\"$KERNO_LUM\" " + command + " " + project + " >/dev/full 2>" + shell_quoted(err);
         EXPECT_EQ(run_program(full), 1) << full;
         EXPECT_EQ(read_file_or_empty(err), "kerno-lum: write error: No space left on device\n") << command;
-        // SIGPIPE ignored: the closed pipe is a failed write, not a success.
-        const std::string pipe = "trap '' PIPE; \"$KERNO_LUM\" " + command + " " + project +
-                                 " 2>/dev/null | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}";
-        EXPECT_EQ(run_program(pipe), 1) << pipe;
+        // SIGPIPE ignored: the closed pipe is a failed write, not a success. At its default
+        // the signal ends the program quietly, as it ends cat (bash: 128 + 13).
+        for (const bool ignored : {true, false}) {
+            const std::string pipe = std::string(ignored ? "trap '' PIPE; " : "") + "\"$KERNO_LUM\" " + command + " " +
+                                     project + " 2>" + shell_quoted(err) +
+                                     " | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}";
+            EXPECT_EQ(run_program(pipe), ignored ? 1 : 141) << pipe;
+            EXPECT_EQ(read_file_or_empty(err), ignored ? "kerno-lum: write error: Broken pipe\n" : "") << pipe;
+        }
     }
 }
 #endif

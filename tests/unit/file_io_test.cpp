@@ -2,6 +2,7 @@
 // refuses, which paths name the same file, and the cleanup on an interrupt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 using FileIo = TempFolder;
 using FileIoDeathTest = TempFolder;
 
-TEST_F(FileIo, SameFileComparesFilesNotNames) {
+TEST_F(FileIo, FilesAreComparedByIdentityNotName) {
     write_file(path("p.lum"), "project");
     write_file(path("copy.lum"), "project");
     fs::create_directories(path("sub"));
@@ -45,8 +46,6 @@ TEST_F(FileIo, SameFileComparesFilesNotNames) {
         {path("p.lum"), dir + "/sub/../p.lum", true},
         {path("p.lum"), path("hard.lum"), true},
         {path("p.lum"), path("copy.lum"), false},
-        {path("p.lum"), path("missing.lum"), false},
-        {path("missing.lum"), path("missing.lum"), false},
 #ifdef _WIN32
         {path("p.lum"), path("P.LUM"), true},
         {path("p.lum"), dir + "\\p.lum", true},
@@ -58,8 +57,24 @@ TEST_F(FileIo, SameFileComparesFilesNotNames) {
 #ifndef _WIN32
     fs::create_symlink("p.lum", path("link.lum"));
     fs::create_symlink("../link.lum", path("sub/link.lum"));
+    fs::create_symlink("nowhere.lum", path("dangling.lum"));
 #endif
-    for (const Case& c : cases) EXPECT_EQ(same_file(c.a, c.b), c.same) << c.a << " vs " << c.b;
+    for (const Case& c : cases) {
+        FileId a, b;
+        std::string reason;
+        ASSERT_EQ(look_up_file(c.a, a, reason), Lookup::found) << c.a << ": " << reason;
+        ASSERT_EQ(look_up_file(c.b, b, reason), Lookup::found) << c.b << ": " << reason;
+        EXPECT_EQ(a == b, c.same) << c.a << " vs " << c.b;
+    }
+    // Nothing there is missing; a path that cannot be looked up is a failure, never "missing".
+    FileId id;
+    std::string reason;
+    EXPECT_EQ(look_up_file(path("missing.lum"), id, reason), Lookup::missing);
+#ifndef _WIN32
+    EXPECT_EQ(look_up_file(path("dangling.lum"), id, reason), Lookup::missing);
+    EXPECT_EQ(look_up_file(path("p.lum/x"), id, reason), Lookup::failed);
+    EXPECT_EQ(reason, std::strerror(ENOTDIR));
+#endif
 }
 
 TEST_F(FileIo, ReplacingKeepsNoTemporaryFile) {
@@ -202,21 +217,25 @@ TEST_F(FileIoDeathTest, InterruptRemovesTheTemporaryFile) {
 }
 
 TEST_F(FileIoDeathTest, InterruptRemovesTheTemporaryFilesOfEveryThread) {
-    // Outputs opened on several threads at once (kerno-lum --jobs), one already committed:
-    // the interrupt removes every temporary file and leaves the committed script.
+    // Many outputs open at once on several threads (kerno-lum --jobs; more than any fixed
+    // table would hold), one already committed: the interrupt removes every temporary file
+    // and leaves the committed script.
+    constexpr std::size_t outputs = 150, threads = 4;
     const auto open_and_interrupt = [&] {
         remove_temp_file_on_interrupt();
-        std::array<OutputFile, 5> files;
-        std::vector<std::thread> threads;
-        for (std::size_t i = 0; i < files.size(); ++i)
-            threads.emplace_back([&, i] {
-                std::string reason;
-                if (!open_output(path("out" + std::to_string(i) + ".xml"), files[i], reason) ||
-                    !write_output(files[i], "half", reason))
-                    ::_exit(3);
-                if (i == 2 && !commit_output(files[i], reason)) ::_exit(3);
+        std::vector<OutputFile> files(outputs);
+        std::vector<std::thread> workers;
+        for (std::size_t t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                for (std::size_t i = t; i < outputs; i += threads) {
+                    std::string reason;
+                    if (!open_output(path("out" + std::to_string(i) + ".xml"), files[i], reason) ||
+                        !write_output(files[i], "half", reason))
+                        ::_exit(3);
+                    if (i == 2 && !commit_output(files[i], reason)) ::_exit(3);
+                }
             });
-        for (std::thread& t : threads) t.join();
+        for (std::thread& t : workers) t.join();
         ::raise(SIGTERM);
         ::_exit(4);
     };

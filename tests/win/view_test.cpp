@@ -689,7 +689,11 @@ TEST_F(View, ScriptNeverReplacesTheProjectThroughALink) {
     const std::string bytes = read_utf8_path(project);
     const std::string link = folder + "\\x.xml";
     ASSERT_TRUE(CreateHardLinkW(wide(link).c_str(), wide(project).c_str(), nullptr)) << GetLastError();
-    ASSERT_TRUE(same_file(link, project));
+    FileId link_id, project_id;
+    std::string why;
+    ASSERT_EQ(look_up_file(link, link_id, why), Lookup::found) << why;
+    ASSERT_EQ(look_up_file(project, project_id, why), Lookup::found) << why;
+    ASSERT_TRUE(link_id == project_id);
     command(IDC_CONVERT);
     EXPECT_EQ(read_utf8_path(project), bytes);
     EXPECT_EQ(read_utf8_path(link), bytes);
