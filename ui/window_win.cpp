@@ -252,6 +252,7 @@ int run_main_window(HWND window) {
             break;
         }
         if (got == -1) break;
+        if (const WindowState* state = state_of(window)) relay_mouse_message(state->tooltip, msg);
         if (!IsDialogMessageA(window, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);

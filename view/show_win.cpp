@@ -152,8 +152,11 @@ void show_resources(HWND dialog, HWND tooltip, const Project& p) {
     select_run();
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
-    set_control_tooltip(tooltip, list, std::to_string(files) + " resource files (" + std::to_string(copied) +
-                                  " to be copied to SD-Card)");
+    // Relayed by the message loop, not subclassed: a subclass would stay in the path of every
+    // LB_ADDSTRING of the next fill (ten times slower under Wine).
+    set_control_tooltip(tooltip, list,
+                        std::to_string(files) + " resource files (" + std::to_string(copied) + " to be copied to SD-Card)",
+                        TipWatch::relayed);
 }
 
 }  // namespace kerno
