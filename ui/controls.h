@@ -177,6 +177,19 @@ inline constexpr int PERMISSION_TOP = 289;
 inline constexpr int PERMISSION_PITCH = 14;
 inline constexpr int PERMISSION_BOX_HEIGHT = 13;
 
+// The window's keys: each gives the window the command of its id (a WM_COMMAND with
+// notification 1, as any key does), Ctrl+O the folder button's. Virtual-key codes as in the
+// Windows headers.
+struct KeyRow {
+    std::uint16_t virtual_key;
+    bool control;
+    int command;
+};
+inline constexpr std::array<KeyRow, 2> window_keys = {{
+    {'O', true, IDC_OPEN_PROJECT},
+    {0x74 /* VK_F5 */, false, IDM_REREAD_PROJECT},
+}};
+
 // A control as it is created: its row with the kind resolved and the caption made.
 struct ControlSpec {
     int id;

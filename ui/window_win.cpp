@@ -48,6 +48,7 @@ struct WindowState {
     HICON big_icon = nullptr;
     HICON small_icon = nullptr;
     HWND tooltip = nullptr;  // owned by the window, so destroyed with it
+    HACCEL keys = nullptr;   // window_keys as an accelerator table
     std::vector<LabelColours> colours;
     std::vector<std::pair<COLORREF, HBRUSH>> brushes;
 };
@@ -148,6 +149,12 @@ void build_controls(WindowState& state, HWND window) {
     if (state.small_icon) SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(state.small_icon));
 
     state.tooltip = create_tooltip(window);
+
+    std::vector<ACCEL> keys;
+    for (const KeyRow& k : window_keys)
+        keys.push_back({static_cast<BYTE>(FVIRTKEY | (k.control ? FCONTROL : 0)), k.virtual_key,
+                        static_cast<WORD>(k.command)});
+    state.keys = CreateAcceleratorTableA(keys.data(), static_cast<int>(keys.size()));
 }
 
 void release_resources(WindowState& state) {
@@ -158,6 +165,7 @@ void release_resources(WindowState& state) {
     for (HICON icon : {state.big_icon, state.small_icon})
         if (icon) DestroyIcon(icon);
     for (const auto& [colour, brush] : state.brushes) DeleteObject(brush);
+    if (state.keys) DestroyAcceleratorTable(state.keys);
 }
 
 INT_PTR CALLBACK main_window_proc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -252,7 +260,7 @@ int run_main_window(HWND window) {
             break;
         }
         if (got == -1) break;
-        if (const WindowState* state = state_of(window)) relay_mouse_message(state->tooltip, msg);
+        if (translate_window_message(window, msg)) continue;
         if (!IsDialogMessageA(window, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
@@ -260,6 +268,16 @@ int run_main_window(HWND window) {
     }
     if (owner) EnableWindow(owner, TRUE);
     return 0;
+}
+
+bool translate_window_message(HWND window, MSG& msg) {
+    const WindowState* state = state_of(window);
+    if (!state) return false;
+    relay_mouse_message(state->tooltip, msg);
+    // Keys of any control of the window; Enter, Escape and Tab are not in the table and go
+    // on to the dialog keyboard handling.
+    if (msg.hwnd != window && !IsChild(window, msg.hwnd)) return false;
+    return state->keys && TranslateAcceleratorA(window, state->keys, &msg);
 }
 
 HWND window_tooltip(HWND window) {

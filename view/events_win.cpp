@@ -35,6 +35,8 @@ std::wstring control_text(HWND control) {
     return text;
 }
 
+constexpr UINT_PTR WATCH_TIMER = 1;
+
 // The session the window holds (see window_callback); nullptr before WM_INITDIALOG.
 Session* session_of(HWND dialog) { return reinterpret_cast<Session*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
@@ -45,6 +47,9 @@ void on_command(HWND dialog, Session& session, int id, int code) {
         return;
     case IDC_CONVERT:
         convert_command(dialog, session);
+        return;
+    case IDM_REREAD_PROJECT:
+        reread_project(dialog, session);
         return;
     case IDC_RESOURCES:
         // Focus moving into or out of the list (Tab, a click elsewhere, the window
@@ -76,6 +81,8 @@ INT_PTR CALLBACK window_callback(HWND dialog, UINT msg, WPARAM wparam, LPARAM lp
     if (msg == WM_INITDIALOG) {
         SetWindowLongPtrA(dialog, DWLP_USER, lparam);
         DragAcceptFiles(dialog, TRUE);  // a project file dropped on the window opens it
+        // The watch's look at the shown file: its attributes, a few times a second.
+        SetTimer(dialog, WATCH_TIMER, WATCH_PERIOD_MS, nullptr);
         return 0;
     }
     Session* session = session_of(dialog);
@@ -93,6 +100,13 @@ INT_PTR CALLBACK window_callback(HWND dialog, UINT msg, WPARAM wparam, LPARAM lp
         return 0;
     case WM_COMMAND:
         on_command(dialog, *session, LOWORD(wparam), HIWORD(wparam));
+        return 0;
+    case WM_TIMER:
+        if (wparam != WATCH_TIMER) return 0;
+        watch_project_file(dialog, *session);
+        return 1;
+    case WM_DESTROY:
+        KillTimer(dialog, WATCH_TIMER);
         return 0;
     }
     return 0;
