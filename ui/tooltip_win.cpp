@@ -5,6 +5,8 @@
 #include <commctrl.h>
 
 #include "project/text_win.h"
+#include "ui/controls.h"
+#include "ui/dpi_win.h"
 
 namespace kerno {
 namespace {
@@ -12,7 +14,6 @@ namespace {
 // TTS_ALWAYSTIP | TTS_BALLOON: balloon tips that also show while the window is inactive.
 constexpr DWORD TOOLTIP_STYLE = 0x41;
 static_assert(TOOLTIP_STYLE == (TTS_ALWAYSTIP | TTS_BALLOON));
-constexpr int TOOLTIP_MAX_WIDTH = 300;
 
 // The tool of a control: identified by its window handle; with TipWatch::subclass the
 // tooltip control subclasses the control to watch its mouse movements itself
@@ -54,7 +55,7 @@ HWND create_tooltip(HWND owner) {
     InitCommonControlsEx(&icc);
     const HWND tip = CreateWindowExA(0, TOOLTIPS_CLASSA, "", TOOLTIP_STYLE, 0, 0, 0, 0, owner, nullptr,
                                      GetModuleHandleA(nullptr), nullptr);
-    if (tip) SendMessageA(tip, TTM_SETMAXTIPWIDTH, 0, TOOLTIP_MAX_WIDTH);
+    if (tip) SendMessageA(tip, TTM_SETMAXTIPWIDTH, 0, scale_to_dpi(TOOLTIP_MAX_WIDTH, window_dpi(owner)));
     return tip;
 }
 

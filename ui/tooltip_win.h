@@ -8,8 +8,12 @@
 
 namespace kerno {
 
-// Makes a balloon tooltip control owned by owner, which destroys it when it goes. nullptr
-// when there is no owner or the control cannot be made.
+// The widest a tip's text runs before it wraps, in pixels at 96 DPI.
+inline constexpr int TOOLTIP_MAX_WIDTH = 300;
+
+// Makes a balloon tooltip control owned by owner, which destroys it when it goes, its width
+// scaled to the owner's resolution. nullptr when there is no owner or the control cannot be
+// made.
 HWND create_tooltip(HWND owner);
 // How the tooltip control learns where the mouse is over a control: it subclasses the
 // control, or the window's message loop relays the control's mouse messages to it

@@ -6,7 +6,9 @@
 
 #include "project/project.h"
 #include "project/text_win.h"
+#include "preview/previews_win.h"
 #include "ui/control_ids.h"
+#include "ui/dpi_win.h"
 #include "ui/window_win.h"
 
 namespace kerno {
@@ -108,6 +110,16 @@ INT_PTR CALLBACK window_callback(HWND dialog, UINT msg, WPARAM wparam, LPARAM lp
     case WM_DESTROY:
         KillTimer(dialog, WATCH_TIMER);
         return 0;
+    case MESSAGE_DPICHANGED:
+        // The window has laid its controls out again; the previews are drawn at the new
+        // resolution from their lists.
+        if (!session->project_file.empty()) {
+            const HWND tooltip = window_tooltip(dialog);
+            show_icon(dialog, tooltip, session->project);
+            draw_splash_preview(dialog, tooltip, session->project);
+            draw_console_preview(dialog, tooltip, session->project);
+        }
+        return 1;
     }
     return 0;
 }
