@@ -138,6 +138,12 @@ HWND create_control(WindowState& state, HWND window, const ControlSpec& c) {
                                    instance(), nullptr);
     if (!control) return nullptr;
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.default_font), FALSE);
+    // A list box trims its height to whole items of the font it has when it is sized: at
+    // creation the system font's. At 96 DPI it keeps that height, as it always had; at any
+    // other resolution it is sized again for items of its own font, which the system
+    // font's larger steps there would cut short by more than an item.
+    if (c.kind == ControlKind::list_box && state.dpi != BASE_DPI)
+        SetWindowPos(control, nullptr, 0, 0, r.w, r.h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (c.kind == ControlKind::image_button) {
         // The caption names the bitmap; its greys become the current 3D colours.
         state.button_picture = static_cast<HBITMAP>(

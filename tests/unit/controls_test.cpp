@@ -137,7 +137,9 @@ TEST(ControlTable, NoOverlapAtAnyResolution) {
             for (std::size_t j = i + 1; j < c.size(); ++j) {
                 const PixelRect b = scale_rect(c[j].x, c[j].y, c[j].w, c[j].h, dpi);
                 const bool at_96 = overlap({c[i].x, c[i].y, c[i].w, c[i].h}, {c[j].x, c[j].y, c[j].w, c[j].h});
-                if (!at_96) ASSERT_FALSE(overlap(a, b)) << c[i].id << " and " << c[j].id << " at " << dpi;
+                if (!at_96) {
+                    ASSERT_FALSE(overlap(a, b)) << c[i].id << " and " << c[j].id << " at " << dpi;
+                }
             }
         }
     }

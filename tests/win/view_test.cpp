@@ -727,21 +727,7 @@ struct SeenDialog {
 } seen;
 
 // The visible dialog box that seen.owner owns on this thread, or nullptr.
-HWND owned_dialog() {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM into) -> BOOL {
-            char cls[16] = {};
-            GetClassNameA(w, cls, sizeof cls);
-            if (std::string(cls) != "#32770" || !IsWindowVisible(w) || GetWindow(w, GW_OWNER) != seen.owner)
-                return TRUE;
-            *reinterpret_cast<HWND*>(into) = w;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
+HWND owned_dialog() { return test::owned_dialog(seen.owner); }
 
 void CALLBACK cancel_open_dialog(HWND, UINT, UINT_PTR timer, DWORD) {
     HWND w = owned_dialog();
