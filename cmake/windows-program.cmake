@@ -33,3 +33,9 @@ endif()
 # Renders the previews of project files to BMP files (scripts/render-previews).
 add_executable(render_previews ${PROJECT_SOURCE_DIR}/tests/win-tools/render_previews_win.cpp ${KERNO_RC_SOURCES})
 target_link_libraries(render_previews PRIVATE kerno_preview)
+
+# Times the first open and the reopens of a project with many resources in the window.
+add_executable(window_open_bench ${PROJECT_SOURCE_DIR}/bench/window_open_bench_win.cpp
+               ${PROJECT_SOURCE_DIR}/tests/unit/fixture.cpp ${KERNO_RC_SOURCES})
+target_include_directories(window_open_bench PRIVATE ${KERNO_INCLUDE_tests})
+target_link_libraries(window_open_bench PRIVATE kerno_view)

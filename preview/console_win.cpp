@@ -8,6 +8,8 @@
 #include "preview/previews_win.h"
 #include "ui/canvas_win.h"
 #include "ui/control_ids.h"
+#include "ui/controls.h"
+#include "ui/dpi_win.h"
 #include "ui/tooltip_win.h"
 
 namespace kerno {
@@ -16,13 +18,21 @@ void draw_console_preview(HWND dialog, HWND tooltip, const Project& p) {
     const ConsoleShape shape = console_shape(get_int(p, Field::screen_orientation));
     // The same control each time, in the orientation's shape: made anew, it would leave a
     // tool behind in the tooltip control on every show.
-    HWND control = place_canvas(dialog, IDC_CONSOLE_PREVIEW, CONSOLE_X, CONSOLE_Y, shape.width, shape.height);
+    const int dpi = window_dpi(dialog);
+    const PixelRect r = scale_rect(CONSOLE_X, CONSOLE_Y, shape.width, shape.height, dpi);
+    HWND control = place_canvas(dialog, IDC_CONSOLE_PREVIEW, r.x, r.y, r.w, r.h);
     Canvas* canvas = control ? attach(dialog, IDC_CONSOLE_PREVIEW, true) : nullptr;
     if (!canvas) return;
     Canvas& c = *canvas;
+    // The surface in the list's 96-DPI units, rounded up so that what spans the surface
+    // still reaches its last pixel once scaled back.
     const SIZE surface = get_scale(c);
+    const auto units = [dpi](LONG pixels) {
+        const int v = unscale_from_dpi(static_cast<int>(pixels), dpi);
+        return scale_to_dpi(v, dpi) < pixels ? v + 1 : v;
+    };
     CanvasMeasurer measurer(c);
-    draw_list(c, console_ops(p, measurer, {surface.cx, surface.cy}), nullptr);
+    draw_list(c, console_ops(p, measurer, {units(surface.cx), units(surface.cy)}), nullptr);
     redraw(c);
     set_control_tooltip(tooltip, control, console_summary(p));
 }

@@ -12,7 +12,8 @@
 namespace kerno {
 
 // Measures in the canvas's own device context, in fonts made on it as they are asked for
-// (canvas_font: the canvas owns them), as the list will be drawn.
+// (canvas_font: the canvas owns them, at its resolution), as the list will be drawn; the
+// sizes are told in the list's 96-DPI units.
 class CanvasMeasurer final : public TextMeasurer {
 public:
     explicit CanvasMeasurer(Canvas& canvas) : canvas_(canvas) {}
@@ -25,7 +26,7 @@ private:
     std::optional<Font> font_;  // the font made last on the canvas by this measurer
 };
 
-// Draws the list on the canvas, first to last. picture is the splash picture that
+// Draws the list on the canvas, first to last, scaled to the canvas's resolution. picture is the splash picture that
 // draw::Picture scales (nothing is drawn for it when null); the caller keeps it.
 void draw_list(Canvas& canvas, const DrawList& list, GpImage* picture);
 

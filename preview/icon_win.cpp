@@ -8,6 +8,7 @@
 #include "project/text.h"
 #include "ui/canvas_win.h"
 #include "ui/control_ids.h"
+#include "ui/controls.h"
 #include "ui/tooltip_win.h"
 
 namespace kerno {
@@ -21,10 +22,12 @@ void show_icon(HWND dialog, HWND tooltip, const Project& p) {
     // The icon file's name is project text (ANSI).
     GpImage* image =
         !icon.empty() && file_exists(ansi_to_utf8(icon, system_codepage())) ? load_image_file(icon) : nullptr;
+    // 72 x 72 pixels at 96 DPI, both corners inclusive; scaled at any other resolution.
+    const int last = scale_to_dpi(72, canvas_dpi(c)) - 1;
     if (!image) {
-        render(c, "ICO72", 0, 0, 71, 71);
+        render(c, "ICO72", 0, 0, last, last);
     } else {
-        draw_image(c, image, 0, 0, 71, 71);
+        draw_image(c, image, 0, 0, static_cast<float>(last), static_cast<float>(last));
         Gdiplus::DllExports::GdipDisposeImage(image);
         // Only a drawn icon file changes the tooltip; otherwise it keeps the earlier text.
         set_control_tooltip(tooltip, GetDlgItem(dialog, IDC_ICON_PREVIEW), icon);

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "project/file_io.h"
+#include "ui/controls.h"
+#include "ui/dpi_win.h"
 
 namespace kerno {
 
@@ -184,23 +186,31 @@ void render(Canvas& c, const char* resource, int x1, int y1, int x2, int y2) {
     HBITMAP picture = static_cast<HBITMAP>(
         LoadImageA(GetModuleHandleA(nullptr), resource, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (!picture) return;
+    // Both corners are inclusive.
+    const int width = x2 - x1 + 1, height = y2 - y1 + 1;
+    // At 96 DPI the pictures are stretched as they always were (pixel for pixel the same
+    // previews); at any other resolution smoothly, so no scaled picture is blocky.
+    if (canvas_dpi(c) != BASE_DPI)
+        if (HBITMAP smooth = scaled_bitmap(picture, width, height)) {
+            DeleteObject(picture);
+            picture = smooth;
+        }
     BITMAP info;
     GetObjectA(picture, sizeof info, &info);
     HDC source = CreateCompatibleDC(c.dc);
     HGDIOBJ old = SelectObject(source, picture);
     SetStretchBltMode(c.dc, COLORONCOLOR);
-    // Both corners are inclusive.
-    StretchBlt(c.dc, x1, y1, x2 - x1 + 1, y2 - y1 + 1, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    StretchBlt(c.dc, x1, y1, width, height, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
     SelectObject(source, old);
     DeleteDC(source);
     DeleteObject(picture);
     redraw_if_direct(c);
 }
 
+int canvas_dpi(const Canvas& c) { return window_dpi(c.control); }
+
 HFONT canvas_font(Canvas& c, const char* face, int points) {
-    HDC screen = GetDC(nullptr);
-    const int height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, screen);
+    const int height = -MulDiv(points, canvas_dpi(c), 72);
     HFONT font = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
     if (!font) return nullptr;

@@ -32,8 +32,12 @@ HWND canvas_control(const Canvas& c);
 void set_colors(Canvas& c, COLORREF foreground, COLORREF background);
 void clear(Canvas& c);
 void box(Canvas& c, int x1, int y1, int x2, int y2, COLORREF outline, COLORREF fill);
+// One of the program's bitmap resources stretched over the rectangle (both corners
+// inclusive): as it is at 96 DPI, scaled smoothly at any other resolution.
 void render(Canvas& c, const char* resource, int x1, int y1, int x2, int y2);
-// Makes a font (face, points at the screen's resolution, regular) and selects it on the
+// The resolution the canvas draws at: its window's (window_dpi).
+int canvas_dpi(const Canvas& c);
+// Makes a font (face, points at the canvas's resolution, regular) and selects it on the
 // canvas, which owns it: it is deleted when the canvas makes its next font or goes. Returns
 // it. The only way a canvas gets a font, so no font outlives the canvas that uses it.
 HFONT canvas_font(Canvas& c, const char* face, int points);

@@ -43,4 +43,9 @@ enum : int {
     IDC_PERMISSION_FIRST = 1100,  // permission box i has IDC_PERMISSION_FIRST + i, i = 0 to 20
 };
 
+// Commands that come from a key alone: no control has their id.
+enum : int {
+    IDM_REREAD_PROJECT = 1200,  // read the shown project file again now
+};
+
 }  // namespace kerno

@@ -34,16 +34,22 @@ ControlSpec spec_of(const ControlRow& row, std::string caption) {
 
 std::string main_window_title() { return std::string(PRODUCT_NAME) + " " + std::string(APP_VERSION); }
 
-ControlSpec permission_box(std::span<const std::string> permission_names, int i) {
+PixelRect permission_rect(int i) {
     const PermissionColumn& column = permission_columns[static_cast<std::size_t>(i / PERMISSION_ROWS)];
-    const ControlRow row{IDC_PERMISSION_FIRST + i,
-                         ControlKind::check_box,
-                         "",
-                         column.x,
-                         PERMISSION_TOP + PERMISSION_PITCH * (i % PERMISSION_ROWS),
-                         column.w,
-                         PERMISSION_BOX_HEIGHT};
+    return {column.x, PERMISSION_TOP + PERMISSION_PITCH * (i % PERMISSION_ROWS), column.w, PERMISSION_BOX_HEIGHT};
+}
+
+ControlSpec permission_box(std::span<const std::string> permission_names, int i) {
+    const PixelRect r = permission_rect(i);
+    const ControlRow row{IDC_PERMISSION_FIRST + i, ControlKind::check_box, "", r.x, r.y, r.w, r.h};
     return spec_of(row, permission_caption(permission_names, i));
+}
+
+std::optional<PixelRect> control_rect(int id) {
+    if (const ControlRow* row = find_fixed_control(id)) return PixelRect{row->x, row->y, row->w, row->h};
+    if (id >= IDC_PERMISSION_FIRST && id < IDC_PERMISSION_FIRST + PERMISSION_COUNT)
+        return permission_rect(id - IDC_PERMISSION_FIRST);
+    return std::nullopt;
 }
 
 std::vector<ControlSpec> main_window_controls(std::span<const std::string> permission_names) {

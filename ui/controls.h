@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,6 +55,35 @@ inline constexpr std::uint32_t MAIN_WINDOW_STYLE =
     STYLE_POPUP | STYLE_CAPTION | STYLE_SYSMENU | STYLE_MINIMIZEBOX | STYLE_DS_MODALFRAME;
 inline constexpr int CLIENT_WIDTH = 640;
 inline constexpr int CLIENT_HEIGHT = 400;
+
+// The window is laid out in pixels at 96 dots per inch (the table's numbers); at another
+// resolution every coordinate and size is that of 96 DPI times dpi / 96.
+inline constexpr int BASE_DPI = 96;
+
+// v at dpi: MulDiv(v, dpi, 96), the nearest whole pixel, halves away from zero.
+constexpr int scale_to_dpi(int v, int dpi) {
+    const long long product = static_cast<long long>(v) * dpi;
+    return static_cast<int>(product >= 0 ? (product + BASE_DPI / 2) / BASE_DPI
+                                         : -((-product + BASE_DPI / 2) / BASE_DPI));
+}
+// A pixel length at dpi back in 96-DPI units: MulDiv(v, 96, dpi).
+constexpr int unscale_from_dpi(int v, int dpi) {
+    const long long product = static_cast<long long>(v) * BASE_DPI;
+    return static_cast<int>(product >= 0 ? (product + dpi / 2) / dpi : -((-product + dpi / 2) / dpi));
+}
+
+// A rectangle in pixels: left, top, width, height.
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+// A rectangle of 96-DPI units at dpi. Its edges are scaled, not its size, so rectangles
+// that do not overlap at 96 DPI overlap at no other resolution, and ones that touch still
+// touch.
+constexpr PixelRect scale_rect(int x, int y, int w, int h, int dpi) {
+    const int left = scale_to_dpi(x, dpi), top = scale_to_dpi(y, dpi);
+    return {left, top, scale_to_dpi(x + w, dpi) - left, scale_to_dpi(y + h, dpi) - top};
+}
 
 // The font every control gets, and the bold one of six controls.
 inline constexpr std::string_view DEFAULT_FONT_FACE = "MS Sans Serif";
@@ -177,6 +207,19 @@ inline constexpr int PERMISSION_TOP = 289;
 inline constexpr int PERMISSION_PITCH = 14;
 inline constexpr int PERMISSION_BOX_HEIGHT = 13;
 
+// The window's keys: each gives the window the command of its id (a WM_COMMAND with
+// notification 1, as any key does), Ctrl+O the folder button's. Virtual-key codes as in the
+// Windows headers.
+struct KeyRow {
+    std::uint16_t virtual_key;
+    bool control;
+    int command;
+};
+inline constexpr std::array<KeyRow, 2> window_keys = {{
+    {'O', true, IDC_OPEN_PROJECT},
+    {0x74 /* VK_F5 */, false, IDM_REREAD_PROJECT},
+}};
+
 // A control as it is created: its row with the kind resolved and the caption made.
 struct ControlSpec {
     int id;
@@ -195,6 +238,11 @@ struct ControlSpec {
 
 // Permission box i (0 to 20) with the caption that permission_caption gives for it.
 ControlSpec permission_box(std::span<const std::string> permission_names, int i);
+// The rectangle (96 DPI) of permission box i.
+PixelRect permission_rect(int i);
+// The rectangle (96 DPI) of the control id as the table gives it; nothing for an id that
+// is no control of the window.
+std::optional<PixelRect> control_rect(int id);
 
 // All 57 controls in creation order; permission captions from the given names.
 std::vector<ControlSpec> main_window_controls(std::span<const std::string> permission_names);

@@ -2,7 +2,10 @@
 // the window modally with dialog keyboard handling.
 #include "ui/window_win.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -10,6 +13,7 @@
 
 #include "ui/canvas_win.h"
 #include "ui/controls.h"
+#include "ui/dpi_win.h"
 #include "ui/tooltip_win.h"
 
 namespace kerno {
@@ -42,12 +46,15 @@ struct WindowState {
     LPARAM init_param = 0;                            // the handler's WM_INITDIALOG lParam
     std::span<const std::string> permission_names;  // read while the controls are made
     bool* adopted = nullptr;                        // set once the window holds the state
+    int dpi = BASE_DPI;                             // the resolution the window is laid out for
     HFONT default_font = nullptr;
     HFONT bold_font = nullptr;
-    HBITMAP button_bitmap = nullptr;
+    HBITMAP button_picture = nullptr;  // the folder button's bitmap as loaded (96 DPI)
+    HBITMAP button_bitmap = nullptr;   // the one the button shows: button_picture scaled to dpi
     HICON big_icon = nullptr;
     HICON small_icon = nullptr;
     HWND tooltip = nullptr;  // owned by the window, so destroyed with it
+    HACCEL keys = nullptr;   // window_keys as an accelerator table
     std::vector<LabelColours> colours;
     std::vector<std::pair<COLORREF, HBRUSH>> brushes;
 };
@@ -58,11 +65,8 @@ WindowState* state_of(HWND window) { return static_cast<WindowState*>(GetPropA(w
 
 HINSTANCE instance() { return GetModuleHandleA(nullptr); }
 
-// "MS Sans Serif" at 8 points: height -(points x screen dots per inch / 72), rounded.
-HFONT make_font(int weight) {
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+// "MS Sans Serif" at 8 points: height -(points x dots per inch / 72), rounded.
+HFONT make_font(int weight, int dpi) {
     return CreateFontA(-MulDiv(DEFAULT_FONT_POINTS, dpi, 72), 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                        std::string(DEFAULT_FONT_FACE).c_str());
@@ -82,52 +86,79 @@ LabelColours* find_colours(WindowState& state, int id) {
     return nullptr;
 }
 
-// 640 x 400 client area whatever the frame, centred on the work area.
-void place_window(HWND window) {
+// A 640 x 400 client area at 96 DPI (scaled at any other) whatever the frame: with its
+// top left corner at the suggested one (a new monitor's), or centred on the work area of
+// the window's monitor.
+void place_window(HWND window, int dpi, const RECT* suggested) {
+    const int client_width = scale_to_dpi(CLIENT_WIDTH, dpi), client_height = scale_to_dpi(CLIENT_HEIGHT, dpi);
     const DWORD style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
     const DWORD ex_style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_EXSTYLE));
-    RECT frame{0, 0, CLIENT_WIDTH, CLIENT_HEIGHT};
-    AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+    RECT frame{0, 0, client_width, client_height};
+    adjust_window_rect_for_dpi(frame, style, ex_style, dpi);
     int width = frame.right - frame.left, height = frame.bottom - frame.top;
     SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // Should the frame differ from the computed one, correct by what the client area lacks.
     RECT client{};
     GetClientRect(window, &client);
-    width += CLIENT_WIDTH - client.right;
-    height += CLIENT_HEIGHT - client.bottom;
-    RECT work{};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    const int x = work.left + (work.right - work.left - width) / 2;
-    const int y = work.top + (work.bottom - work.top - height) / 2;
+    width += client_width - client.right;
+    height += client_height - client.bottom;
+    const RECT work = work_area_of(window);
+    const int x = suggested ? suggested->left : work.left + (work.right - work.left - width) / 2;
+    const int y = suggested ? suggested->top : work.top + (work.bottom - work.top - height) / 2;
     SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The folder button's bitmap for the window's resolution: the loaded one at 96 DPI, a
+// smoothly scaled copy at any other (the earlier copy deleted once the button has the new).
+void show_button_bitmap(WindowState& state, HWND button) {
+    if (!state.button_picture || !button) return;
+    HBITMAP earlier = state.button_bitmap != state.button_picture ? state.button_bitmap : nullptr;
+    state.button_bitmap = state.button_picture;
+    if (state.dpi != BASE_DPI) {
+        BITMAP info{};
+        GetObjectA(state.button_picture, sizeof info, &info);
+        if (HBITMAP scaled = scaled_bitmap(state.button_picture, scale_to_dpi(info.bmWidth, state.dpi),
+                                           scale_to_dpi(info.bmHeight, state.dpi)))
+            state.button_bitmap = scaled;
+    }
+    SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(state.button_bitmap));
+    if (earlier) DeleteObject(earlier);
+}
+
 HWND create_control(WindowState& state, HWND window, const ControlSpec& c) {
+    const PixelRect r = scale_rect(c.x, c.y, c.w, c.h, state.dpi);
     if (c.kind == ControlKind::preview_canvas) {
-        HWND canvas = add_canvas(window, c.id, c.x, c.y, c.w, c.h);
+        HWND canvas = add_canvas(window, c.id, r.x, r.y, r.w, r.h);
         if (canvas && !c.caption.empty()) SetWindowTextA(canvas, c.caption.c_str());
         return canvas;
     }
     const std::string class_name(c.class_name);
     HWND control = CreateWindowExA(c.ex_style, class_name.c_str(), c.caption.c_str(), WS_CHILD | WS_VISIBLE | c.style,
-                                   c.x, c.y, c.w, c.h, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
+                                   r.x, r.y, r.w, r.h, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
                                    instance(), nullptr);
     if (!control) return nullptr;
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.default_font), FALSE);
+    // A list box trims its height to whole items of the font it has when it is sized: at
+    // creation the system font's. At 96 DPI it keeps that height, as it always had; at any
+    // other resolution it is sized again for items of its own font, which the system
+    // font's larger steps there would cut short by more than an item.
+    if (c.kind == ControlKind::list_box && state.dpi != BASE_DPI)
+        SetWindowPos(control, nullptr, 0, 0, r.w, r.h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (c.kind == ControlKind::image_button) {
         // The caption names the bitmap; its greys become the current 3D colours.
-        state.button_bitmap = static_cast<HBITMAP>(
+        state.button_picture = static_cast<HBITMAP>(
             LoadImageA(instance(), c.caption.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
-        if (state.button_bitmap)
-            SendMessageA(control, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(state.button_bitmap));
+        show_button_bitmap(state, control);
     }
     return control;
 }
 
 // Steps after the hidden window exists: controls in table order, bold font, icon, tooltip.
 void build_controls(WindowState& state, HWND window) {
-    place_window(window);
-    state.default_font = make_font(FW_NORMAL);
+    state.dpi = window_dpi(window);
+    set_window_dpi(window, state.dpi);
+    place_window(window, state.dpi, nullptr);
+    state.default_font = make_font(FW_NORMAL, state.dpi);
     // The dialog's own font is the default one, so WM_GETFONT hands it to later controls.
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(state.default_font), FALSE);
 
@@ -138,26 +169,67 @@ void build_controls(WindowState& state, HWND window) {
         if (control && c.disabled) EnableWindow(control, FALSE);
     }
 
-    state.bold_font = make_font(BOLD_FONT_WEIGHT);
+    state.bold_font = make_font(BOLD_FONT_WEIGHT, state.dpi);
     for (int id : bold_font_controls)
         SendDlgItemMessageA(window, id, WM_SETFONT, reinterpret_cast<WPARAM>(state.bold_font), FALSE);
 
-    state.big_icon = static_cast<HICON>(LoadImageA(instance(), "AICO", IMAGE_ICON, 32, 32, 0));
-    state.small_icon = static_cast<HICON>(LoadImageA(instance(), "AICO", IMAGE_ICON, 16, 16, 0));
+    const int big = scale_to_dpi(32, state.dpi), small = scale_to_dpi(16, state.dpi);
+    state.big_icon = static_cast<HICON>(LoadImageA(instance(), "AICO", IMAGE_ICON, big, big, 0));
+    state.small_icon = static_cast<HICON>(LoadImageA(instance(), "AICO", IMAGE_ICON, small, small, 0));
     if (state.big_icon) SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(state.big_icon));
     if (state.small_icon) SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(state.small_icon));
 
     state.tooltip = create_tooltip(window);
+
+    std::vector<ACCEL> keys;
+    for (const KeyRow& k : window_keys)
+        keys.push_back({static_cast<BYTE>(FVIRTKEY | (k.control ? FCONTROL : 0)), k.virtual_key,
+                        static_cast<WORD>(k.command)});
+    state.keys = CreateAcceleratorTableA(keys.data(), static_cast<int>(keys.size()));
+}
+
+// The window moved to a monitor of another resolution: the window at the suggested place,
+// every control at its table rectangle scaled, fonts and the folder bitmap made for the new
+// resolution. The canvases get surfaces of their new size (the handler draws them again).
+void change_dpi(WindowState& state, HWND window, int dpi, const RECT* suggested) {
+    state.dpi = dpi;
+    set_window_dpi(window, dpi);
+    place_window(window, dpi, suggested);
+    HFONT old_default = state.default_font, old_bold = state.bold_font;
+    state.default_font = make_font(FW_NORMAL, dpi);
+    state.bold_font = make_font(BOLD_FONT_WEIGHT, dpi);
+    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(state.default_font), FALSE);
+    for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        const int id = GetDlgCtrlID(c);
+        const std::optional<PixelRect> place = control_rect(id);
+        if (!place) continue;
+        const bool bold = std::find(bold_font_controls.begin(), bold_font_controls.end(), id) != bold_font_controls.end();
+        // The font first: a list box trims its height to whole items of its font.
+        SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(bold ? state.bold_font : state.default_font), FALSE);
+        const PixelRect r = scale_rect(place->x, place->y, place->w, place->h, dpi);
+        const ControlRow* row = find_fixed_control(id);
+        if (row && row->kind == ControlKind::preview_canvas)
+            place_canvas(window, id, r.x, r.y, r.w, r.h);
+        else
+            SetWindowPos(c, nullptr, r.x, r.y, r.w, r.h, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (row && row->kind == ControlKind::image_button) show_button_bitmap(state, c);
+    }
+    DeleteObject(old_default);
+    DeleteObject(old_bold);
+    if (state.tooltip) SendMessageA(state.tooltip, TTM_SETMAXTIPWIDTH, 0, scale_to_dpi(TOOLTIP_MAX_WIDTH, dpi));
+    InvalidateRect(window, nullptr, TRUE);
 }
 
 void release_resources(WindowState& state) {
     // The controls are gone by now (children are destroyed before their parent's WM_NCDESTROY).
+    if (state.button_bitmap != state.button_picture) DeleteObject(state.button_bitmap);
     for (HGDIOBJ obj : {static_cast<HGDIOBJ>(state.default_font), static_cast<HGDIOBJ>(state.bold_font),
-                        static_cast<HGDIOBJ>(state.button_bitmap)})
+                        static_cast<HGDIOBJ>(state.button_picture)})
         if (obj) DeleteObject(obj);
     for (HICON icon : {state.big_icon, state.small_icon})
         if (icon) DestroyIcon(icon);
     for (const auto& [colour, brush] : state.brushes) DeleteObject(brush);
+    if (state.keys) DestroyAcceleratorTable(state.keys);
 }
 
 INT_PTR CALLBACK main_window_proc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -187,6 +259,12 @@ INT_PTR CALLBACK main_window_proc(HWND window, UINT msg, WPARAM wparam, LPARAM l
         SetBkColor(dc, back);
         return reinterpret_cast<INT_PTR>(brush_for(*state, back));
     }
+    case MESSAGE_DPICHANGED:
+        // Every coordinate and size again for the new resolution (both halves of wparam
+        // carry it), at the rectangle the platform suggests; then the handler draws.
+        change_dpi(*state, window, LOWORD(wparam), reinterpret_cast<const RECT*>(lparam));
+        if (state->handler) state->handler(window, msg, wparam, lparam);
+        return TRUE;
     case WM_CLOSE:
         // The close box, the system menu and Alt+F4 end the window; Escape does not (it
         // arrives as a command with id 2, which the handler ignores).
@@ -252,6 +330,7 @@ int run_main_window(HWND window) {
             break;
         }
         if (got == -1) break;
+        if (translate_window_message(window, msg)) continue;
         if (!IsDialogMessageA(window, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
@@ -259,6 +338,16 @@ int run_main_window(HWND window) {
     }
     if (owner) EnableWindow(owner, TRUE);
     return 0;
+}
+
+bool translate_window_message(HWND window, MSG& msg) {
+    const WindowState* state = state_of(window);
+    if (!state) return false;
+    relay_mouse_message(state->tooltip, msg);
+    // Keys of any control of the window; Enter, Escape and Tab are not in the table and go
+    // on to the dialog keyboard handling.
+    if (msg.hwnd != window && !IsChild(window, msg.hwnd)) return false;
+    return state->keys && TranslateAcceleratorA(window, state->keys, &msg);
 }
 
 HWND window_tooltip(HWND window) {

@@ -22,6 +22,11 @@ HWND create_main_window(HWND parent, std::span<const std::string> permission_nam
 // keyboard handling until the window is destroyed. Returns the window's end result (0).
 int run_main_window(HWND window);
 
+// The loop's step before dialog keyboard handling: relays the message's mouse movement to
+// the tooltip control and turns a key of window_keys into its command (sent to the window
+// at once). True when the message was a key of the table and needs no more handling.
+bool translate_window_message(HWND window, MSG& msg);
+
 // The tooltip control that the main window made with its controls (it goes with the
 // window); nullptr for a window that create_main_window did not make. Reads only.
 HWND window_tooltip(HWND window);

@@ -4,12 +4,15 @@
 #include <commdlg.h>
 
 #include "project/text_win.h"
+#include "ui/controls.h"
+#include "ui/dpi_win.h"
 
 namespace kerno {
 namespace {
 
 // Moves the explorer-style dialog (the hook's parent) once it is laid out: its top-left
-// corner offset_x pixels right of the owner's top-left corner.
+// corner offset_x pixels (at 96 DPI, scaled to the owner's resolution) right of the owner's
+// top-left corner, kept on the monitor's work area.
 UINT_PTR CALLBACK place_dialog(HWND hook_dialog, UINT msg, WPARAM, LPARAM lparam) {
     if (msg == WM_INITDIALOG) {
         const auto* ofn = reinterpret_cast<const OPENFILENAMEW*>(lparam);
@@ -19,9 +22,11 @@ UINT_PTR CALLBACK place_dialog(HWND hook_dialog, UINT msg, WPARAM, LPARAM lparam
         const HWND owner = GetWindow(dialog, GW_OWNER);
         RECT r{};
         if (owner && GetWindowRect(owner, &r)) {
-            const int offset_x = static_cast<int>(GetWindowLongPtrA(hook_dialog, DWLP_USER));
+            const int offset_x =
+                scale_to_dpi(static_cast<int>(GetWindowLongPtrA(hook_dialog, DWLP_USER)), window_dpi(owner));
             SetWindowPos(dialog, nullptr, r.left + offset_x, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
+        keep_on_work_area(dialog);
     }
     return 0;
 }
@@ -57,9 +62,29 @@ std::optional<std::string> platform_open_file(const OpenFileRequest& request) {
     return wide_to_utf8(file);
 }
 
+namespace {
+
+// Sees the message box as it is activated, laid out and placed, and keeps it on the work
+// area of its monitor (the platform centres it on its owner, which may reach past the edge).
+LRESULT CALLBACK place_message_box(int code, WPARAM wparam, LPARAM lparam) {
+    if (code == HCBT_ACTIVATE) {
+        char name[16] = {};
+        GetClassNameA(reinterpret_cast<HWND>(wparam), name, sizeof name);
+        if (lstrcmpA(name, "#32770") == 0) keep_on_work_area(reinterpret_cast<HWND>(wparam));
+    }
+    // The hook handle is ignored by the platform here.
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+}  // namespace
+
 int platform_message(const MessageRequest& request) {
-    return MessageBoxW(request.owner, utf8_to_wide(request.text).c_str(), utf8_to_wide(request.caption).c_str(),
-                       request.style);
+    // Only this thread's windows, only while the box is up.
+    const HHOOK hook = SetWindowsHookExW(WH_CBT, place_message_box, nullptr, GetCurrentThreadId());
+    const int answer = MessageBoxW(request.owner, utf8_to_wide(request.text).c_str(),
+                                   utf8_to_wide(request.caption).c_str(), request.style);
+    if (hook) UnhookWindowsHookEx(hook);
+    return answer;
 }
 
 }  // namespace kerno

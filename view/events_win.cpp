@@ -6,7 +6,9 @@
 
 #include "project/project.h"
 #include "project/text_win.h"
+#include "preview/previews_win.h"
 #include "ui/control_ids.h"
+#include "ui/dpi_win.h"
 #include "ui/window_win.h"
 
 namespace kerno {
@@ -35,6 +37,8 @@ std::wstring control_text(HWND control) {
     return text;
 }
 
+constexpr UINT_PTR WATCH_TIMER = 1;
+
 // The session the window holds (see window_callback); nullptr before WM_INITDIALOG.
 Session* session_of(HWND dialog) { return reinterpret_cast<Session*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
@@ -45,6 +49,9 @@ void on_command(HWND dialog, Session& session, int id, int code) {
         return;
     case IDC_CONVERT:
         convert_command(dialog, session);
+        return;
+    case IDM_REREAD_PROJECT:
+        reread_project(dialog, session);
         return;
     case IDC_RESOURCES:
         // Focus moving into or out of the list (Tab, a click elsewhere, the window
@@ -76,6 +83,8 @@ INT_PTR CALLBACK window_callback(HWND dialog, UINT msg, WPARAM wparam, LPARAM lp
     if (msg == WM_INITDIALOG) {
         SetWindowLongPtrA(dialog, DWLP_USER, lparam);
         DragAcceptFiles(dialog, TRUE);  // a project file dropped on the window opens it
+        // The watch's look at the shown file: its attributes, a few times a second.
+        SetTimer(dialog, WATCH_TIMER, WATCH_PERIOD_MS, nullptr);
         return 0;
     }
     Session* session = session_of(dialog);
@@ -94,6 +103,23 @@ INT_PTR CALLBACK window_callback(HWND dialog, UINT msg, WPARAM wparam, LPARAM lp
     case WM_COMMAND:
         on_command(dialog, *session, LOWORD(wparam), HIWORD(wparam));
         return 0;
+    case WM_TIMER:
+        if (wparam != WATCH_TIMER) return 0;
+        watch_project_file(dialog, *session);
+        return 1;
+    case WM_DESTROY:
+        KillTimer(dialog, WATCH_TIMER);
+        return 0;
+    case MESSAGE_DPICHANGED:
+        // The window has laid its controls out again; the previews are drawn at the new
+        // resolution from their lists.
+        if (!session->project_file.empty()) {
+            const HWND tooltip = window_tooltip(dialog);
+            show_icon(dialog, tooltip, session->project);
+            draw_splash_preview(dialog, tooltip, session->project);
+            draw_console_preview(dialog, tooltip, session->project);
+        }
+        return 1;
     }
     return 0;
 }

@@ -9,12 +9,25 @@
 #include "project/text.h"
 #include "ui/controls.h"
 #include "view/dialogs_win.h"
+#include "view/file_stamp_win.h"
 #include "view/view_win.h"
 
 namespace kerno {
 
-void convert_command(HWND dialog, const Session& session) {
+void convert_command(HWND dialog, Session& session) {
     if (session.project_file.empty()) return;  // nothing loaded (the button is disabled then)
+    // The script is that of what the file holds now: a file that changed since it was read
+    // (written, replaced, gone) is read and shown again first. One that cannot be read now,
+    // or that changes again while it is read, gets no script.
+    if (full_stamp(session.project_file) != session.project_stamp &&
+        (!read_project_file(dialog, session, session.project_path, ReadReason::changed) ||
+         full_stamp(session.project_file) != session.project_stamp)) {
+        session.dialogs.message({dialog,
+                                 "The plexapk XML was not written:\r\r" + session.project_file +
+                                     "\r\rThe project file has changed since it was read and cannot be read now.",
+                                 std::string(PRODUCT_NAME), MB_ICONERROR | MB_OK});
+        return;
+    }
     const unsigned codepage = system_codepage();
     // Derived from the file the reader opened, so the script never replaces the chosen file.
     const std::string script_path = build_script_path(session.project_file);

@@ -7,6 +7,7 @@
 
 #include "project/project.h"
 #include "view/dialogs_win.h"
+#include "view/file_stamp_win.h"
 
 namespace kerno {
 
@@ -17,6 +18,11 @@ struct Session {
     // (UTF-8; ".lum" appended when the chosen name lacked it). Empty until a project is shown.
     std::string project_path;
     std::string project_file;
+    // project_file as it was when the shown project was read from it; a stamp of nothing
+    // when the file changed while it was read (Convert then reads it again).
+    FileStamp project_stamp;
+    // The watch on project_file that reads it again when it has changed.
+    FileWatch watch;
     // The packager's APK folder from the settings file (UTF-8); empty when not set.
     std::string apk_folder;
     // Android permission names by permission-table position, index 0 to 20.

@@ -13,6 +13,7 @@
 #include "ui/tooltip_win.h"
 #include "ui/window_win.h"
 #include "view/dialogs_win.h"
+#include "view/file_stamp_win.h"
 #include "view/view_win.h"
 
 namespace kerno {
@@ -51,20 +52,66 @@ void open_project(HWND dialog, Session& session) {
     if (chosen) open_project_file(dialog, session, *chosen);
 }
 
-void open_project_file(HWND dialog, Session& session, const std::string& path) {
+bool read_project_file(HWND dialog, Session& session, const std::string& path, ReadReason reason) {
+    // The file expected to be read, stamped before and after the read: a file that changed
+    // in between may have been read half old, half new.
+    const std::string expected = reason == ReadReason::open ? lum_file_name(path) : session.project_file;
+    const FileStamp before = full_stamp(expected);
     // The reader hands the record over only on success, so a refused file leaves the shown
     // project, its path and the window as they were.
     const LoadResult loaded = load_project(path, session.project);
     if (!loaded.ok) {
-        session.dialogs.message({dialog, "Illegal .lum file!\r\rNot a Kerno APK project...",
-                                 std::string(PRODUCT_NAME), MB_ICONERROR | MB_OK});
-        return;
+        // A file read because it changed may be half-way through being written: the next
+        // change reads it again, and until then the window keeps what it shows.
+        if (reason != ReadReason::changed)
+            session.dialogs.message({dialog, "Illegal .lum file!\r\rNot a Kerno APK project...",
+                                     std::string(PRODUCT_NAME), MB_ICONERROR | MB_OK});
+        return false;
     }
     // As kerno-lum does at load: what Convert writes never depends on what was shown.
     apply_display_defaults(session.project);
+    const FileStamp after = full_stamp(loaded.opened_path);
+    const bool steady = loaded.opened_path == expected && before == after;
+    // A file that changed during the read gets a stamp of nothing, which no file on disk
+    // matches: Convert reads it again. The watch has seen it before the read, so its next
+    // look sees the change and reads it again too.
+    session.project_stamp = steady || loaded.opened_path != expected ? after : FileStamp{};
+    session.watch = FileWatch{quick_part(loaded.opened_path == expected ? before : after)};
+    const bool keep_scroll = reason != ReadReason::open && loaded.opened_path == session.project_file;
+    HWND list = GetDlgItem(dialog, IDC_RESOURCES);
+    const LRESULT top = SendMessageA(list, LB_GETTOPINDEX, 0, 0);
     session.project_path = path;
     session.project_file = loaded.opened_path;
     show_project(dialog, session);
+    if (keep_scroll && top > 0 && top < SendMessageA(list, LB_GETCOUNT, 0, 0))
+        SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    return true;
+}
+
+void open_project_file(HWND dialog, Session& session, const std::string& path) {
+    read_project_file(dialog, session, path, ReadReason::open);
+}
+
+void reread_project(HWND dialog, Session& session) {
+    if (!session.project_path.empty()) read_project_file(dialog, session, session.project_path, ReadReason::reread);
+}
+
+void watch_project_file(HWND dialog, Session& session) {
+    // A modal dialog of the window (the file dialog, a message box) disables it: no project
+    // changes under a dialog that is about it.
+    if (session.project_file.empty() || !IsWindowEnabled(dialog)) return;
+    FileWatch& watch = session.watch;
+    const FileStamp now = quick_stamp(session.project_file);
+    const DWORD tick = GetTickCount();
+    if (now != watch.seen) {
+        watch.seen = now;
+        watch.changed_at = tick;
+        watch.settling = true;
+        return;
+    }
+    if (!watch.settling || tick - watch.changed_at < WATCH_SETTLE_MS) return;
+    watch.settling = false;
+    read_project_file(dialog, session, session.project_path, ReadReason::changed);
 }
 
 void open_dropped_files(HWND dialog, Session& session, HDROP drop) {
@@ -152,8 +199,11 @@ void show_resources(HWND dialog, HWND tooltip, const Project& p) {
     select_run();
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
-    set_control_tooltip(tooltip, list, std::to_string(files) + " resource files (" + std::to_string(copied) +
-                                  " to be copied to SD-Card)");
+    // Relayed by the message loop, not subclassed: a subclass would stay in the path of every
+    // LB_ADDSTRING of the next fill (ten times slower under Wine).
+    set_control_tooltip(tooltip, list,
+                        std::to_string(files) + " resource files (" + std::to_string(copied) + " to be copied to SD-Card)",
+                        TipWatch::relayed);
 }
 
 }  // namespace kerno

@@ -23,10 +23,24 @@ INT_PTR CALLBACK window_callback(HWND dialog, UINT msg, WPARAM wparam, LPARAM lp
 
 // Asks for a project file, loads it and shows it; a refused file changes nothing.
 void open_project(HWND dialog, Session& session);
+
+// Why a project file is read: opened (file dialog, drop), read again on request (F5), or
+// read again because it changed on disk. A refused file changes nothing in every case; the
+// first two say so in the one message, the last silently keeps what is shown. The last two
+// keep the resource list's scroll position where the list still has that many entries.
+enum class ReadReason { open, reread, changed };
 // Loads the project file at path (UTF-8, as the file dialog gives it), applies the display
-// defaults (as kerno-lum does at load) and shows it; a refused file shows the one message
-// and changes nothing.
+// defaults (as kerno-lum does at load), notes the file's stamp and shows it. True when the
+// file was read and shown.
+bool read_project_file(HWND dialog, Session& session, const std::string& path, ReadReason reason);
+// read_project_file for a file chosen or dropped.
 void open_project_file(HWND dialog, Session& session, const std::string& path);
+// Reads the shown project's file again now (F5); nothing when no project is shown.
+void reread_project(HWND dialog, Session& session);
+// One look of the watch (every WATCH_PERIOD_MS): a change of the shown project's file
+// that has stayed quiet for WATCH_SETTLE_MS is read (ReadReason::changed). Nothing while a
+// modal dialog has the window disabled.
+void watch_project_file(HWND dialog, Session& session);
 // Opens the first file of a drop on the window, as the file dialog would, and releases
 // the drop.
 void open_dropped_files(HWND dialog, Session& session, HDROP drop);
@@ -35,8 +49,11 @@ void show_project(HWND dialog, const Session& session);
 // Fills the resource list: files only, SD-card entries selected; sets its text in tooltip.
 void show_resources(HWND dialog, HWND tooltip, const Project& p);
 
-// Writes the build script beside the project file and reports it in a message box.
-void convert_command(HWND dialog, const Session& session);
+// Writes the build script beside the project file and reports it in a message box. A
+// project file that changed since it was read is read (and shown) again first, so the
+// script is that of what the file holds now; one that can no longer be read is refused
+// with a message, and nothing is written.
+void convert_command(HWND dialog, Session& session);
 // Puts the resource copy list on the clipboard.
 void resource_list_command(HWND dialog, const Session& session);
 

@@ -107,5 +107,50 @@ TEST(ControlTable, KindsFontsAndColours) {
     EXPECT_EQ(find_fixed_control(IDC_PERMISSION_FIRST), nullptr);
 }
 
+TEST(ControlTable, ScaledAsMulDivDoes) {
+    // MulDiv(v, dpi, 96): the nearest pixel, halves away from zero (values worked by hand).
+    const struct {
+        int v, dpi, scaled;
+    } cases[] = {{640, 96, 640}, {640, 120, 800}, {400, 144, 600}, {13, 120, 16},  // 16.25
+                 {14, 144, 21},  {1, 144, 2},     {11, 120, 14},  {-1, 144, -2},   // 13.75, +-1.5
+                 {3, 112, 4},    {76, 480, 380},  {0, 192, 0}};                    // 3.5
+    for (const auto& k : cases) EXPECT_EQ(scale_to_dpi(k.v, k.dpi), k.scaled) << k.v << " at " << k.dpi;
+    EXPECT_EQ(unscale_from_dpi(800, 120), 640);
+    EXPECT_EQ(unscale_from_dpi(16, 144), 11);  // 10.67
+    // Edges scaled, not sizes: left 19.5, right 40.5, top 433.5, bottom 453; the width is
+    // 21 where 14 x 1.5 alone gives 21 too, the height 19 where 13 x 1.5 gives 20.
+    EXPECT_EQ(scale_rect(13, 289, 14, 13, 144), (PixelRect{20, 434, 21, 19}));
+}
+
+// At any resolution from 96 to 480 DPI, controls that do not overlap at 96 DPI do not
+// overlap, and every control stays inside the scaled client area.
+TEST(ControlTable, NoOverlapAtAnyResolution) {
+    const std::vector<ControlSpec> c = controls();
+    const auto overlap = [](const PixelRect& a, const PixelRect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    for (int dpi = 96; dpi <= 480; ++dpi) {
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            const PixelRect a = scale_rect(c[i].x, c[i].y, c[i].w, c[i].h, dpi);
+            ASSERT_LE(a.x + a.w, scale_to_dpi(CLIENT_WIDTH, dpi)) << c[i].id << " at " << dpi;
+            ASSERT_LE(a.y + a.h, scale_to_dpi(CLIENT_HEIGHT, dpi)) << c[i].id << " at " << dpi;
+            for (std::size_t j = i + 1; j < c.size(); ++j) {
+                const PixelRect b = scale_rect(c[j].x, c[j].y, c[j].w, c[j].h, dpi);
+                const bool at_96 = overlap({c[i].x, c[i].y, c[i].w, c[i].h}, {c[j].x, c[j].y, c[j].w, c[j].h});
+                if (!at_96) {
+                    ASSERT_FALSE(overlap(a, b)) << c[i].id << " and " << c[j].id << " at " << dpi;
+                }
+            }
+        }
+    }
+}
+
+TEST(ControlTable, ControlRectOfEveryControl) {
+    for (const ControlSpec& s : controls())
+        EXPECT_EQ(control_rect(s.id), (PixelRect{s.x, s.y, s.w, s.h})) << s.id;
+    EXPECT_FALSE(control_rect(IDM_REREAD_PROJECT).has_value());
+    EXPECT_FALSE(control_rect(IDC_PERMISSION_FIRST + 21).has_value());
+}
+
 }  // namespace
 }  // namespace kerno

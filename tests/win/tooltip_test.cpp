@@ -83,6 +83,35 @@ TEST_F(Tooltips, ASecondTextReplacesTheTool) {
     EXPECT_EQ(ti.uFlags & (TTF_IDISHWND | TTF_SUBCLASS), static_cast<UINT>(TTF_IDISHWND | TTF_SUBCLASS));
 }
 
+TEST_F(Tooltips, ARelayedToolLeavesTheControlAloneAndShowsFromRelayedMoves) {
+    // A subclassing tool replaces the control's window procedure, and under Wine it stays
+    // replaced after the tool is gone; a relayed one never touches it.
+    HWND list = item(IDC_RESOURCES);
+    const LONG_PTR procedure = GetWindowLongPtrW(list, GWLP_WNDPROC);
+    EXPECT_TRUE(set_control_tooltip(tip, list, "first", TipWatch::relayed));
+    EXPECT_TRUE(set_control_tooltip(tip, list, "7 resource files", TipWatch::relayed));
+    EXPECT_EQ(GetWindowLongPtrW(list, GWLP_WNDPROC), procedure);
+    EXPECT_EQ(tool_count(tip), 1);
+    EXPECT_EQ(tooltip_text(tip, list), "7 resource files");
+    TOOLINFOA ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = window;
+    ti.uId = reinterpret_cast<UINT_PTR>(list);
+    ASSERT_TRUE(SendMessageA(tip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&ti)));
+    EXPECT_EQ(ti.uFlags & (TTF_IDISHWND | TTF_SUBCLASS), static_cast<UINT>(TTF_IDISHWND));
+
+    // The mouse resting on the list, its move relayed as the window's message loop does:
+    // the tip shows.
+    ShowWindow(window, SW_SHOW);
+    RECT r{};
+    GetWindowRect(list, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const MSG move{list, WM_MOUSEMOVE, 0, MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2), GetTickCount(), {}};
+    relay_mouse_message(tip, move);
+    EXPECT_TRUE(test::pump_messages_until([&] { return IsWindowVisible(tip) != FALSE; }, 3000))
+        << "the relayed tool's tip did not show";
+}
+
 TEST_F(Tooltips, EmptyTextAddsATool) {
     EXPECT_TRUE(set_control_tooltip(tip, item(IDC_CERTIFICATE), ""));
     EXPECT_TRUE(set_control_tooltip(tip, item(IDC_RESOURCES), "3 resource files (1 to be copied to SD-Card)"));

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <optional>
@@ -568,6 +569,155 @@ TEST_F(View, TenThousandResourcesShowQuickly) {
     EXPECT_EQ(SendMessageA(item(IDC_RESOURCES), LB_GETSELCOUNT, 0, 0), 5000);
 }
 
+// How another program changes a project file: writes a new file and renames it over the
+// old one (a new identity), or rewrites the same file in place.
+enum class Change { rename_over, rewrite_in_place };
+
+void change_file(Change how, const std::string& path, const std::string& bytes) {
+    if (how == Change::rewrite_in_place) {
+        write_file(path, bytes);
+        return;
+    }
+    const std::string written = path + ".new";
+    write_file(written, bytes);
+    ASSERT_TRUE(MoveFileExA(written.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) << GetLastError();
+}
+
+// A key pressed on the list as the window's message loop gets it; Ctrl held down or not.
+bool press(HWND window, HWND focus, WPARAM key, bool control) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE was = keys[VK_CONTROL];
+    keys[VK_CONTROL] = control ? 0x80 : 0;
+    SetKeyboardState(keys);
+    MSG msg{focus, WM_KEYDOWN, key, 1, GetTickCount(), {}};
+    const bool taken = translate_window_message(window, msg);
+    keys[VK_CONTROL] = was;
+    SetKeyboardState(keys);
+    return taken;
+}
+
+TEST_F(View, CtrlOOpensTheDialogF5ReadsTheFileAgainAtOnce) {
+    Project p = fixture::full_project();
+    const std::string path = open(p, "keys.lum");
+    const std::size_t asked = requests.size();
+    answer.reset();
+    // O alone, Enter and Escape are no keys of the window: they go on to the dialog handling.
+    EXPECT_FALSE(press(window, item(IDC_RESOURCES), 'O', false));
+    EXPECT_FALSE(press(window, item(IDC_RESOURCES), VK_RETURN, false));
+    EXPECT_FALSE(press(window, item(IDC_RESOURCES), VK_ESCAPE, false));
+    EXPECT_EQ(requests.size(), asked);
+    EXPECT_TRUE(press(window, item(IDC_RESOURCES), 'O', true));
+    ASSERT_EQ(requests.size(), asked + 1);
+    EXPECT_EQ(requests.back().title, "Open QUILL! project");
+
+    // F5 reads the changed file at once, without waiting for the watch.
+    set_text(p, Field::app_name, "Read again");
+    write_file(path, lum_bytes(p));
+    EXPECT_TRUE(press(window, item(IDC_CONVERT), VK_F5, false));
+    EXPECT_EQ(window_text(item(IDC_APP_NAME)), "Read again");
+    EXPECT_EQ(session.project_path, path);
+    // Asked for, a file that cannot be read says so, as opening it would; the view stays.
+    write_file(path, "KLUM\x05");
+    EXPECT_TRUE(press(window, item(IDC_CONVERT), VK_F5, false));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Illegal .lum file!\r\rNot a Kerno APK project...");
+    EXPECT_EQ(window_text(item(IDC_APP_NAME)), "Read again");
+}
+
+TEST_F(View, AChangedFileIsShownWhenItSettlesKeepingTheListScrolled) {
+    for (const Change how : {Change::rename_over, Change::rewrite_in_place}) {
+        SCOPED_TRACE(how == Change::rename_over ? "renamed over" : "rewritten in place");
+        Project p = fixture::many_resources_project(300);
+        set_text(p, Field::app_name, "Before");
+        const std::string path = open(p, "watched.lum");
+        HWND list = item(IDC_RESOURCES);
+        SendMessageA(list, LB_SETTOPINDEX, 120, 0);
+        ASSERT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 120);
+        set_text(p, Field::app_name, "After");
+        change_file(how, path, lum_bytes(p));
+        EXPECT_TRUE(test::pump_messages_until([&] { return window_text(item(IDC_APP_NAME)) == "After"; }, 2000))
+            << "not shown within 2 s: " << window_text(item(IDC_APP_NAME));
+        EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 120);
+        EXPECT_EQ(session.project_path, path);
+        EXPECT_TRUE(messages.empty());
+    }
+    // A list now shorter than the scroll position shows from its top.
+    Project shorter = fixture::many_resources_project(20);
+    set_text(shorter, Field::app_name, "Short");
+    change_file(Change::rewrite_in_place, session.project_file, lum_bytes(shorter));
+    EXPECT_TRUE(test::pump_messages_until([&] { return window_text(item(IDC_APP_NAME)) == "Short"; }, 2000));
+    EXPECT_EQ(SendMessageA(item(IDC_RESOURCES), LB_GETCOUNT, 0, 0), 20);
+    EXPECT_EQ(SendMessageA(item(IDC_RESOURCES), LB_GETTOPINDEX, 0, 0), 0);
+}
+
+TEST_F(View, AFileThatCannotBeReadNowKeepsTheViewAndConvertWritesNothing) {
+    const std::string path = open(fixture::full_project(), "busy.lum");
+    const std::vector<std::string> shown = window_texts();
+    const std::string script_path = folder + "\\busy.xml";
+    // Half-way through being written (5 bytes), empty, gone, a folder in its place.
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::function<void()> undo;
+    } states[] = {
+        {"too short", [&] { write_file(path, "KLUM\x05"); }, [] {}},
+        {"empty", [&] { write_file(path, ""); }, [] {}},
+        {"gone", [&] { DeleteFileA(path.c_str()); }, [] {}},
+        {"a folder", [&] { DeleteFileA(path.c_str()); CreateDirectoryA(path.c_str(), nullptr); },
+         [&] { RemoveDirectoryA(path.c_str()); }},
+    };
+    Project next = fixture::minimal_project();
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.what);
+        state.make();
+        // Longer than the watch takes to settle and read: nothing changes, nothing is asked.
+        test::pump_messages_until([] { return false; }, 1000);
+        EXPECT_EQ(window_texts(), shown);
+        EXPECT_TRUE(messages.empty());
+        // Convert refuses, names the project file, writes nothing.
+        command(IDC_CONVERT);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].style, static_cast<UINT>(MB_ICONERROR | MB_OK));
+        EXPECT_EQ(messages[0].text,
+                  "The plexapk XML was not written:\r\r" + path +
+                      "\r\rThe project file has changed since it was read and cannot be read now.");
+        EXPECT_FALSE(std::filesystem::exists(script_path));
+        EXPECT_EQ(window_texts(), shown);
+        messages.clear();
+        // The next change is read again.
+        state.undo();
+        set_text(next, Field::app_name, std::string("After ") + state.what);
+        write_file(path, lum_bytes(next));
+        EXPECT_TRUE(test::pump_messages_until(
+            [&] { return window_text(item(IDC_APP_NAME)) == get_text(next, Field::app_name); }, 2000));
+        EXPECT_TRUE(messages.empty());
+        // The original project back, for the next state.
+        write_file(path, lum_bytes(fixture::full_project()));
+        EXPECT_TRUE(test::pump_messages_until([&] { return window_texts() == shown; }, 2000));
+    }
+}
+
+TEST_F(View, ConvertRightAfterAChangeWritesTheScriptOfTheNewFile) {
+    for (const Change how : {Change::rename_over, Change::rewrite_in_place}) {
+        SCOPED_TRACE(how == Change::rename_over ? "renamed over" : "rewritten in place");
+        messages.clear();
+        const std::string path = open(fixture::full_project(), "game.lum");
+        // Saved by the packager; Convert comes before the watch has looked.
+        Project saved = fixture::full_project();
+        set_text(saved, Field::app_name, how == Change::rename_over ? "Renamed" : "Rewritten");
+        set_text(saved, Field::package_name, "com.example.saved");
+        change_file(how, path, lum_bytes(saved));
+        command(IDC_CONVERT);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, "plexapk XML correctly produced:\r\r" + folder + "\\game.xml");
+        EXPECT_EQ(window_text(item(IDC_APP_NAME)), get_text(saved, Field::app_name)) << "not shown again";
+        const std::string script = read_file_or_empty(folder + "\\game.xml");
+        EXPECT_EQ(script, expected_script());
+        EXPECT_NE(script.find("com.example.saved"), std::string::npos);
+    }
+}
+
 // The platform dialog itself: placed 40 pixels right of the window's corner; cancelled here.
 struct SeenDialog {
     HWND owner = nullptr;
@@ -577,21 +727,7 @@ struct SeenDialog {
 } seen;
 
 // The visible dialog box that seen.owner owns on this thread, or nullptr.
-HWND owned_dialog() {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM into) -> BOOL {
-            char cls[16] = {};
-            GetClassNameA(w, cls, sizeof cls);
-            if (std::string(cls) != "#32770" || !IsWindowVisible(w) || GetWindow(w, GW_OWNER) != seen.owner)
-                return TRUE;
-            *reinterpret_cast<HWND*>(into) = w;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
+HWND owned_dialog() { return test::owned_dialog(seen.owner); }
 
 void CALLBACK cancel_open_dialog(HWND, UINT, UINT_PTR timer, DWORD) {
     HWND w = owned_dialog();

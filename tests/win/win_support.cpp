@@ -144,6 +144,25 @@ std::string tooltip_text(HWND tooltip, HWND control) {
     return wide_to_ansi(tooltip_text_wide(tooltip, control), CP_ACP);
 }
 
+HWND owned_dialog(HWND owner) {
+    struct Search {
+        HWND owner;
+        HWND found;
+    } search{owner, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM into) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(into);
+            char cls[16] = {};
+            GetClassNameA(w, cls, sizeof cls);
+            if (std::string(cls) != "#32770" || !IsWindowVisible(w) || GetWindow(w, GW_OWNER) != s->owner) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::string scratch_folder(const std::string& name) {
     char temp[MAX_PATH];
     const DWORD n = GetEnvironmentVariableA("TEMP", temp, sizeof temp);

@@ -67,6 +67,10 @@ void pump_messages();
 std::wstring tooltip_text_wide(HWND tooltip, HWND control);
 std::string tooltip_text(HWND tooltip, HWND control);
 
+// The visible dialog box (#32770: the file dialog, a message box) that owner owns on this
+// thread, or nullptr.
+HWND owned_dialog(HWND owner);
+
 // A new empty folder below TEMP for one test's files.
 std::string scratch_folder(const std::string& name);
 

@@ -1,0 +1,459 @@
+// The window at any resolution: the 96-DPI window scaled by dpi/96 (client area, every
+// control, fonts, the folder bitmap), no caption that fits at 96 DPI clipped, the previews
+// drawn at scale, a move to a monitor of another resolution, dialogs on the work area. The
+// ScaledWindow tests run at the prefix's resolution (96 in the ordinary run) and again in a
+// child process of this program at 120, 144 and 192 DPI (LogPixels set in the registry).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "preview/preview_layout.h"
+#include "project/text_win.h"
+#include "project/value_lists.h"
+#include "tests/unit/fixture.h"
+#include "tests/win/win_support.h"
+#include "ui/canvas_win.h"
+#include "ui/controls.h"
+#include "ui/dpi_win.h"
+#include "ui/window_win.h"
+#include "view/session.h"
+#include "view/view_win.h"
+
+namespace kerno {
+namespace {
+
+using test::window_text;
+
+int screen_dpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+RECT rect_in_parent(HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+COLORREF canvas_pixel(HWND control, int x, int y) {
+    GdiFlush();
+    DIBSECTION dib{};
+    if (GetObjectA(canvas_bitmap(control), sizeof dib, &dib) != sizeof dib) return CLR_INVALID;
+    if (x < 0 || y < 0 || x >= dib.dsBm.bmWidth || y >= dib.dsBm.bmHeight) return CLR_INVALID;
+    const BYTE* px = static_cast<const BYTE*>(dib.dsBm.bmBits) + static_cast<std::size_t>(y) * dib.dsBm.bmWidthBytes + 4 * x;
+    return RGB(px[2], px[1], px[0]);
+}
+
+SIZE canvas_size(HWND control) {
+    BITMAP bm{};
+    GetObjectA(canvas_bitmap(control), sizeof bm, &bm);
+    return {bm.bmWidth, bm.bmHeight};
+}
+
+// The client area, every control's rectangle, the fonts and the folder bitmap of the
+// window are those of 96 DPI scaled to dpi.
+void expect_laid_out_at(HWND window, int dpi) {
+    SCOPED_TRACE("laid out at " + std::to_string(dpi) + " DPI");
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, scale_to_dpi(CLIENT_WIDTH, dpi));
+    EXPECT_EQ(client.bottom, scale_to_dpi(CLIENT_HEIGHT, dpi));
+    EXPECT_EQ(window_dpi(window), dpi);
+    int controls = 0;
+    for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        const int id = GetDlgCtrlID(c);
+        const std::optional<PixelRect> at_96 = control_rect(id);
+        if (!at_96) continue;
+        ++controls;
+        SCOPED_TRACE("control " + std::to_string(id));
+        const PixelRect want = scale_rect(at_96->x, at_96->y, at_96->w, at_96->h, dpi);
+        const RECT r = rect_in_parent(c);
+        // The console canvas takes the shape of the shown project's orientation.
+        if (id == IDC_CONSOLE_PREVIEW) continue;
+        EXPECT_EQ(r.left, want.x);
+        EXPECT_EQ(r.top, want.y);
+        EXPECT_EQ(r.right - r.left, want.w);
+        if (id == IDC_RESOURCES) {
+            // Trimmed to whole items of its font, never taller than asked.
+            const int item = static_cast<int>(SendMessageA(c, LB_GETITEMHEIGHT, 0, 0));
+            EXPECT_LE(r.bottom - r.top, want.h);
+            EXPECT_GT(r.bottom - r.top, want.h - item);
+        } else {
+            EXPECT_EQ(r.bottom - r.top, want.h);
+        }
+        if (HFONT font = reinterpret_cast<HFONT>(SendMessageA(c, WM_GETFONT, 0, 0)); font) {
+            LOGFONTA lf{};
+            GetObjectA(font, sizeof lf, &lf);
+            EXPECT_EQ(lf.lfHeight, -MulDiv(DEFAULT_FONT_POINTS, dpi, 72));
+        }
+    }
+    EXPECT_EQ(controls, static_cast<int>(CONTROL_COUNT));
+    BITMAP folder{};
+    GetObjectA(reinterpret_cast<HBITMAP>(SendDlgItemMessageA(window, IDC_OPEN_PROJECT, BM_GETIMAGE, IMAGE_BITMAP, 0)),
+               sizeof folder, &folder);
+    EXPECT_EQ(folder.bmWidth, scale_to_dpi(60, dpi));
+    EXPECT_EQ(folder.bmHeight, scale_to_dpi(60, dpi));
+    // The canvases' surfaces fill their client areas.
+    for (int id : {IDC_ICON_PREVIEW, IDC_SPLASH_PREVIEW, IDC_CONSOLE_PREVIEW}) {
+        RECT inner{};
+        GetClientRect(GetDlgItem(window, id), &inner);
+        const SIZE surface = canvas_size(GetDlgItem(window, id));
+        EXPECT_EQ(surface.cx, inner.right) << id;
+        EXPECT_EQ(surface.cy, inner.bottom) << id;
+    }
+}
+
+// The window of a session whose dialogs the test answers.
+class ScaledWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dpi = screen_dpi();
+        // In the child runs the parent names the resolution it set: make sure it took.
+        if (const char* expected = std::getenv("KERNO_EXPECTED_DPI")) {
+            ASSERT_EQ(dpi, std::atoi(expected));
+        }
+        session.permission_names = make_permission_names();
+        session.dialogs.open_file = [](const OpenFileRequest&) { return std::optional<std::string>(); };
+        session.dialogs.message = [this](const MessageRequest& m) {
+            messages.push_back(m.text);
+            return IDOK;
+        };
+        window = create_session_window(nullptr, session);
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override { DestroyWindow(window); }
+    HWND item(int id) const { return GetDlgItem(window, id); }
+
+    int dpi = 96;
+    Session session;
+    HWND window = nullptr;
+    std::vector<std::string> messages;
+};
+
+TEST_F(ScaledWindow, IsThe96DpiWindowScaled) {
+    expect_laid_out_at(window, dpi);
+    // Centred on the work area, as at 96 DPI.
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    const RECT work = work_area_of(window);
+    EXPECT_EQ(outer.left, work.left + (work.right - work.left - (outer.right - outer.left)) / 2);
+    EXPECT_EQ(outer.top, work.top + (work.bottom - work.top - (outer.bottom - outer.top)) / 2);
+}
+
+TEST_F(ScaledWindow, MovedToAMonitorOfAnotherResolutionLaysItselfOutAgain) {
+    const std::string folder = test::scratch_folder("dpi-move");
+    const std::string path = folder + "\\full.lum";
+    fixture::write_file(path, fixture::lum_bytes(fixture::full_project()));
+    open_project_file(window, session, path);
+    ASSERT_TRUE(messages.empty());
+    // Another resolution, then one no monitor here has, then back: each at the suggested
+    // top left corner.
+    for (const int to : {dpi == 96 ? 144 : 96, 480, dpi}) {
+        RECT suggested{40, 30, 40 + scale_to_dpi(660, to), 30 + scale_to_dpi(440, to)};
+        SendMessageA(window, MESSAGE_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+        expect_laid_out_at(window, to);
+        RECT outer{};
+        GetWindowRect(window, &outer);
+        EXPECT_EQ(outer.left, 40);
+        EXPECT_EQ(outer.top, 30);
+        // The previews are drawn again for it: the splash background fills the scaled surface.
+        const SIZE splash = canvas_size(item(IDC_SPLASH_PREVIEW));
+        EXPECT_EQ(canvas_pixel(item(IDC_SPLASH_PREVIEW), splash.cx - 1, scale_to_dpi(5, to)), RGB(0, 160, 255)) << to;
+    }
+    EXPECT_EQ(window_text(item(IDC_APP_NAME)), "Space Trader");
+}
+
+// The pixels a caption needs beside its text: a button's edges, a check box's glyph and gap,
+// a group box's corners, at 96 DPI.
+int caption_margin(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::push_button: return 8;
+    case ControlKind::check_box: return 17;
+    case ControlKind::group_box: return 16;
+    default: return 0;
+    }
+}
+
+struct Fit {
+    bool fits;
+    SIZE text;
+};
+
+// Whether text fits a control of width x height in font: wrapped for labels (no word wider
+// than the control, no more lines than its height holds), on one line for the others.
+Fit fits(HFONT font, const std::string& text, ControlKind kind, int width, int height, int dpi) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    const int room = width - scale_to_dpi(caption_margin(kind), dpi);
+    RECT r{0, 0, room, 0};
+    const bool wraps = kind == ControlKind::label || kind == ControlKind::centred_label;
+    DrawTextA(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_NOPREFIX | (wraps ? DT_WORDBREAK : DT_SINGLELINE));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return {r.right <= room && r.bottom <= height, {r.right, r.bottom}};
+}
+
+HFONT font_at(int dpi, bool bold) {
+    return CreateFontA(-MulDiv(DEFAULT_FONT_POINTS, dpi, 72), 0, 0, 0, bold ? BOLD_FONT_WEIGHT : FW_NORMAL, FALSE,
+                       FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, std::string(DEFAULT_FONT_FACE).c_str());
+}
+
+TEST_F(ScaledWindow, NoCaptionThatFitsAt96DpiIsClipped) {
+    HFONT normal_96 = font_at(96, false), bold_96 = font_at(96, true);
+    int checked = 0;
+    for (ControlSpec c : main_window_controls(session.permission_names)) {
+        if (c.kind == ControlKind::preview_canvas || c.kind == ControlKind::image_button ||
+            c.kind == ControlKind::list_box)
+            continue;
+        // The revision label's text once a project is shown.
+        if (c.id == IDC_PROJECT_REVISION) c.caption = "Project format rev.3";
+        if (c.caption.empty()) continue;
+        SCOPED_TRACE("control " + std::to_string(c.id) + " \"" + c.caption + "\"");
+        const Fit at_96 = fits(c.bold ? bold_96 : normal_96, c.caption, c.kind, c.w, c.h, 96);
+        if (!at_96.fits) continue;  // clipped at 96 DPI already: as it always was
+        ++checked;
+        // The control's outer size, as the table gives it at 96 DPI.
+        HWND control = item(c.id);
+        const RECT r = rect_in_parent(control);
+        const int width = r.right - r.left, height = r.bottom - r.top;
+        const HFONT font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+        const Fit scaled = fits(font, c.caption, c.kind, width, height, dpi);
+        EXPECT_TRUE(scaled.fits) << "text " << scaled.text.cx << " x " << scaled.text.cy << " in " << width << " x "
+                                 << height << " (at 96 DPI: " << at_96.text.cx << " x "
+                                 << at_96.text.cy << " in " << c.w << " x " << c.h << ")";
+    }
+    EXPECT_GT(checked, 40);
+    DeleteObject(normal_96);
+    DeleteObject(bold_96);
+}
+
+TEST_F(ScaledWindow, PreviewsAreDrawnAtScale) {
+    const std::string folder = test::scratch_folder("dpi-previews");
+    const std::string path = folder + "\\full.lum";
+    const Project p = fixture::full_project();
+    fixture::write_file(path, fixture::lum_bytes(p));
+    open_project_file(window, session, path);
+    ASSERT_TRUE(messages.empty());
+
+    // Splash: the background colour at the top, the progress box [7, 105) x [69, 107) grey
+    // at its scaled corners, the picture right below it.
+    HWND splash = item(IDC_SPLASH_PREVIEW);
+    const auto at = [&](int v) { return scale_to_dpi(v, dpi); };
+    EXPECT_EQ(canvas_pixel(splash, at(50), at(5)), RGB(0, 160, 255));
+    EXPECT_EQ(canvas_pixel(splash, at(100), at(104)), RGB(41, 41, 41));
+    EXPECT_EQ(canvas_pixel(splash, at(7), at(107) - 1), RGB(41, 41, 41));
+    EXPECT_EQ(canvas_pixel(splash, at(105) - 1, at(69)), RGB(41, 41, 41));
+    EXPECT_NE(canvas_pixel(splash, at(100), at(107)), RGB(41, 41, 41));
+    EXPECT_NE(canvas_pixel(splash, at(105), at(104)), RGB(41, 41, 41));
+
+    // Console: three sample lines in the font made at this resolution, then the empty zone
+    // from one pixel below them.
+    const ConsoleShape shape = console_shape(get_int(p, Field::screen_orientation));
+    ASSERT_FALSE(shape.half_turn);
+    HWND console = item(IDC_CONSOLE_PREVIEW);
+    const RECT r = rect_in_parent(console);
+    const PixelRect want = scale_rect(CONSOLE_X, CONSOLE_Y, shape.width, shape.height, dpi);
+    EXPECT_EQ(r.left, want.x);
+    EXPECT_EQ(r.right - r.left, want.w);
+    EXPECT_EQ(r.bottom - r.top, want.h);
+    HFONT font = CreateFontA(-MulDiv(console_font_points(get_int(p, Field::console_font_size)), dpi, 72), 0, 0, 0,
+                             FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                             std::string(console_font_face(get_int(p, Field::console_font_type))).c_str());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(font);
+    const int line = unscale_from_dpi(tm.tmHeight + tm.tmExternalLeading, dpi);
+    const int zone_top = scale_to_dpi(3 * line + 1, dpi);
+    const int x = canvas_size(console).cx - 2;  // right of the sample text
+    EXPECT_EQ(canvas_pixel(console, x, zone_top - 2), RGB(0, 0, 0)) << "zone from " << zone_top;
+    EXPECT_EQ(canvas_pixel(console, x, zone_top), RGB(32, 32, 96)) << "zone from " << zone_top;
+    EXPECT_EQ(canvas_pixel(console, x, canvas_size(console).cy - 1), RGB(32, 32, 96));
+    // Icon: the built-in picture fills the scaled 72 x 72 square, not the 96-DPI one.
+    HWND icon = item(IDC_ICON_PREVIEW);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    int drawn_rows = 0;
+    for (int y = 0; y < canvas_size(icon).cy; ++y)
+        if (canvas_pixel(icon, at(36), y) != face) ++drawn_rows;
+    EXPECT_GE(drawn_rows, at(72) - 2);
+
+    // The sample text in a font of the scaled size: as wide as at 96 DPI times dpi/96 (the
+    // same window moved to a 96-DPI monitor draws it again at 96).
+    const auto sample_width = [&] {
+        const int first_line = scale_to_dpi(line, window_dpi(window));
+        int rightmost = -1;
+        for (int y = 0; y < first_line; ++y)
+            for (int cx = 0; cx < canvas_size(console).cx; ++cx) {
+                const COLORREF c = canvas_pixel(console, cx, y);
+                if (GetGValue(c) > 128 && GetRValue(c) < 100) rightmost = std::max(rightmost, cx);
+            }
+        return rightmost + 1;
+    };
+    const int width = sample_width();
+    RECT suggested{0, 0, 700, 500};
+    SendMessageA(window, MESSAGE_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
+    const int width_96 = sample_width();
+    ASSERT_GT(width_96, 20);
+    EXPECT_NEAR(width, width_96 * dpi / 96.0, std::max(3.0, width_96 * dpi / 96.0 * 0.15))
+        << "the sample text is not drawn in a font of the scaled size";
+}
+
+// The platform's file dialog and message box seen on screen, then closed.
+struct Seen {
+    HWND owner = nullptr;
+    bool found = false;
+    RECT rect{};
+} seen;
+
+void CALLBACK close_owned_dialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND w = test::owned_dialog(seen.owner);
+    if (!w) return;
+    seen.found = true;
+    GetWindowRect(w, &seen.rect);
+    PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+    PostMessageA(w, WM_COMMAND, IDOK, 0);
+    KillTimer(nullptr, timer);
+}
+
+TEST_F(ScaledWindow, DialogsLieOnTheWorkArea) {
+    // The window at the right edge of the screen: the file dialog, placed right of its
+    // corner, and a message box, centred on it, would reach past it.
+    session.dialogs.open_file = platform_open_file;
+    session.dialogs.message = platform_message;
+    const RECT work = work_area_of(window);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    SetWindowPos(window, nullptr, work.right - 120, outer.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(window, SW_SHOW);
+    for (const bool file_dialog : {true, false}) {
+        SCOPED_TRACE(file_dialog ? "file dialog" : "message box");
+        seen = Seen{};
+        seen.owner = window;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 100, close_owned_dialog);
+        if (file_dialog)
+            open_project(window, session);
+        else
+            platform_message({window, "A message", "Kerno APK Project Reader", MB_OK});
+        KillTimer(nullptr, timer);
+        ASSERT_TRUE(seen.found);
+        const RECT& d = seen.rect;
+        const bool fits_across = d.right - d.left <= work.right - work.left;
+        const bool fits_down = d.bottom - d.top <= work.bottom - work.top;
+        EXPECT_GE(d.left, work.left);
+        EXPECT_GE(d.top, work.top);
+        if (fits_across) {
+            EXPECT_LE(d.right, work.right) << d.left << " to " << d.right;
+        }
+        if (fits_down) {
+            EXPECT_LE(d.bottom, work.bottom) << d.top << " to " << d.bottom;
+        }
+    }
+}
+
+// ---- the same tests at other resolutions --------------------------------------------
+
+// HKCU\Control Panel\Desktop\LogPixels, the resolution Wine (and Windows before per-user
+// scaling) gives a process that starts; set for the child's start, restored after it.
+class LogPixels {
+public:
+    explicit LogPixels(DWORD dpi) {
+        RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
+                        &key_, nullptr);
+        DWORD size = sizeof earlier_;
+        had_ = RegQueryValueExA(key_, "LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&earlier_), &size) ==
+               ERROR_SUCCESS;
+        RegSetValueExA(key_, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+    }
+    ~LogPixels() {
+        if (had_)
+            RegSetValueExA(key_, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&earlier_), sizeof earlier_);
+        else
+            RegDeleteValueA(key_, "LogPixels");
+        RegCloseKey(key_);
+    }
+    LogPixels(const LogPixels&) = delete;
+    LogPixels& operator=(const LogPixels&) = delete;
+
+private:
+    HKEY key_ = nullptr;
+    DWORD earlier_ = 0;
+    bool had_ = false;
+};
+
+// The value as it stands (nothing when there is none).
+std::optional<DWORD> log_pixels() {
+    DWORD value = 0, size = sizeof value;
+    if (RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "LogPixels", RRF_RT_REG_DWORD, nullptr, &value,
+                     &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+// Runs this test program's ScaledWindow tests in a child process; gives its exit status and
+// output.
+test::CliRun run_scaled_window_tests(int dpi) {
+    test::CliRun run;
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    if (!CreatePipe(&read, &write, &inherit, 0)) return run;
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdOutput = write;
+    start.hStdError = write;
+    start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::wstring line = L"\"" + std::wstring(self) + L"\" --gtest_filter=ScaledWindow.*";
+    SetEnvironmentVariableA("KERNO_EXPECTED_DPI", std::to_string(dpi).c_str());
+    const BOOL started =
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &start, &process);
+    SetEnvironmentVariableA("KERNO_EXPECTED_DPI", nullptr);
+    CloseHandle(write);
+    if (started) {
+        CloseHandle(process.hThread);
+        char buffer[4096];
+        DWORD n = 0;
+        while (ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n) run.out.append(buffer, n);
+        WaitForSingleObject(process.hProcess, 120000);
+        GetExitCodeProcess(process.hProcess, &run.status);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(read);
+    return run;
+}
+
+TEST(ScaledWindowAtLogPixels, OneTwentyOneFortyFourAndOneNinetyTwo) {
+    if (std::getenv("KERNO_EXPECTED_DPI")) GTEST_SKIP() << "in a child run";
+    const std::optional<DWORD> before = log_pixels();
+    for (const int dpi : {120, 144, 192}) {
+        SCOPED_TRACE(std::to_string(dpi) + " DPI");
+        test::CliRun run;
+        {
+            const LogPixels set(static_cast<DWORD>(dpi));
+            run = run_scaled_window_tests(dpi);
+        }
+        EXPECT_EQ(run.status, 0u) << run.out;
+        EXPECT_NE(run.out.find("[  PASSED  ] 5 tests"), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(log_pixels(), before) << "the resolution was not set back";
+}
+
+}  // namespace
+}  // namespace kerno
