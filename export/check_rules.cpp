@@ -20,7 +20,7 @@ constexpr std::array<RuleInfo, 13> rule_table = {{
      "The build script is XML 1.0, which cannot hold a control character other than tab, line feed and carriage "
      "return: the build tool refuses a script that holds one.",
      "Remove the character from the field named (it often comes with pasted text); the message names the first "
-     "one, as U+XXXX.",
+     "one, as U+XXXX (of every field but the certificate password, whose characters are never told).",
      Level::error},
     {Rule::empty_required_text, "empty-required-text", "A required text is empty",
      "The app's name, its main program and its version name are needed by the build: an empty one makes the "

@@ -52,7 +52,8 @@ std::vector<Finding> check_project(const Project& p, const CheckContext& ctx);
 
 // Calls report for each text that the build script writes and XML 1.0 cannot carry (it
 // holds a C0 control character other than tab, LF and CR), in field order, resources last
-// as "resources[i]"; the message names the first such character. p as the script sees it.
+// as "resources[i]"; the message names the first such character (but for the certificate
+// password, whose characters are never told). p as the script sees it.
 void report_xml_controls(const Project& p, unsigned codepage,
                          const std::function<void(std::string_view field, std::string_view message)>& report);
 
