@@ -1,7 +1,6 @@
 // The man page and the bash, zsh, fish and PowerShell completions, walked from the tables.
 #include "cli/generate.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "cli/options.h"
@@ -37,11 +36,7 @@ std::vector<std::string> value_words(ValueKind kind) {
         for (const std::string_view v : COLOR_VALUES) words.emplace_back(v);
         break;
     case ValueKind::format:
-        for (std::string_view rest = format_choices; !rest.empty();) {
-            const std::size_t bar = std::min(rest.find('|'), rest.size());
-            words.emplace_back(rest.substr(0, bar));
-            rest.remove_prefix(std::min(bar + 1, rest.size()));
-        }
+        for (const std::string_view name : format_names()) words.emplace_back(name);
         break;
     default: break;
     }

@@ -156,14 +156,21 @@ void show_json(Sink& out, const Project& p, const AnsiDecoder& decoder, bool sho
     out.append("\n}\n");
 }
 
-std::optional<Format> parse_format(std::string_view name) {
-    std::string_view rest = format_choices;
-    for (int i = 0;; ++i) {
+std::vector<std::string_view> format_names() {
+    std::vector<std::string_view> names;
+    for (std::string_view rest = format_choices;;) {
         const std::size_t bar = rest.find('|');
-        if (rest.substr(0, bar) == name) return static_cast<Format>(i);
-        if (bar == std::string_view::npos) return std::nullopt;
+        names.push_back(rest.substr(0, bar));
+        if (bar == std::string_view::npos) return names;
         rest.remove_prefix(bar + 1);
     }
+}
+
+std::optional<Format> parse_format(std::string_view name) {
+    const std::vector<std::string_view> names = format_names();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return static_cast<Format>(i);
+    return std::nullopt;
 }
 
 void write_finding_text(Sink& out, const std::string* project, const Finding& f, bool color) {

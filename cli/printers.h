@@ -56,6 +56,8 @@ inline constexpr std::string_view BOLD = "\x1b[1m", RED = "\x1b[31m", YELLOW = "
 enum class Format { text, json, sarif, github };
 // Their names in the order of Format, as --format takes them.
 inline constexpr std::string_view format_choices = "text|json|sarif|github";
+// The names one by one, in the order of Format.
+std::vector<std::string_view> format_names();
 std::optional<Format> parse_format(std::string_view name);
 
 // One finding as a line of check's text form: "level: field: message", after "PATH: " when

@@ -406,36 +406,12 @@ std::optional<DWORD> log_pixels() {
 // Runs this test program's ScaledWindow tests in a child process; gives its exit status and
 // output.
 test::CliRun run_scaled_window_tests(int dpi) {
-    test::CliRun run;
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE read = nullptr, write = nullptr;
-    if (!CreatePipe(&read, &write, &inherit, 0)) return run;
-    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW start{};
-    start.cb = sizeof start;
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdOutput = write;
-    start.hStdError = write;
-    start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::wstring line = L"\"" + std::wstring(self) + L"\" --gtest_filter=ScaledWindow.*";
+    // The child inherits the environment: it knows it is the child and the resolution it runs at.
     SetEnvironmentVariableA("KERNO_EXPECTED_DPI", std::to_string(dpi).c_str());
-    const BOOL started =
-        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &start, &process);
+    test::CliRun run = test::run_program(self, L"--gtest_filter=ScaledWindow.*");
     SetEnvironmentVariableA("KERNO_EXPECTED_DPI", nullptr);
-    CloseHandle(write);
-    if (started) {
-        CloseHandle(process.hThread);
-        char buffer[4096];
-        DWORD n = 0;
-        while (ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n) run.out.append(buffer, n);
-        WaitForSingleObject(process.hProcess, 120000);
-        GetExitCodeProcess(process.hProcess, &run.status);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(read);
     return run;
 }
 

@@ -19,6 +19,17 @@ namespace {
 
 using test::tooltip_text;
 
+// How the tool of control is identified and watched (TTF_IDISHWND, TTF_SUBCLASS); 0 when the
+// tooltip has no such tool.
+UINT tool_flags(HWND tip, HWND window, HWND control) {
+    TOOLINFOA ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = window;
+    ti.uId = reinterpret_cast<UINT_PTR>(control);
+    if (!SendMessageA(tip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&ti))) return 0;
+    return ti.uFlags & (TTF_IDISHWND | TTF_SUBCLASS);
+}
+
 // The tooltip controls of this thread, of any owner (owner nullptr) or of owner.
 int tooltip_controls(HWND owner = nullptr) {
     struct Count {
@@ -75,12 +86,7 @@ TEST_F(Tooltips, ASecondTextReplacesTheTool) {
     EXPECT_EQ(tooltip_text(tip, path), "second");
     EXPECT_EQ(tooltip_text(tip, program), "two\rlines");
 
-    TOOLINFOA ti{};
-    ti.cbSize = sizeof ti;
-    ti.hwnd = window;
-    ti.uId = reinterpret_cast<UINT_PTR>(program);
-    ASSERT_TRUE(SendMessageA(tip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&ti)));
-    EXPECT_EQ(ti.uFlags & (TTF_IDISHWND | TTF_SUBCLASS), static_cast<UINT>(TTF_IDISHWND | TTF_SUBCLASS));
+    EXPECT_EQ(tool_flags(tip, window, program), static_cast<UINT>(TTF_IDISHWND | TTF_SUBCLASS));
 }
 
 TEST_F(Tooltips, ARelayedToolLeavesTheControlAloneAndShowsFromRelayedMoves) {
@@ -93,12 +99,7 @@ TEST_F(Tooltips, ARelayedToolLeavesTheControlAloneAndShowsFromRelayedMoves) {
     EXPECT_EQ(GetWindowLongPtrW(list, GWLP_WNDPROC), procedure);
     EXPECT_EQ(tool_count(tip), 1);
     EXPECT_EQ(tooltip_text(tip, list), "7 resource files");
-    TOOLINFOA ti{};
-    ti.cbSize = sizeof ti;
-    ti.hwnd = window;
-    ti.uId = reinterpret_cast<UINT_PTR>(list);
-    ASSERT_TRUE(SendMessageA(tip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&ti)));
-    EXPECT_EQ(ti.uFlags & (TTF_IDISHWND | TTF_SUBCLASS), static_cast<UINT>(TTF_IDISHWND));
+    EXPECT_EQ(tool_flags(tip, window, list), static_cast<UINT>(TTF_IDISHWND));
 
     // The mouse resting on the list, its move relayed as the window's message loop does:
     // the tip shows.

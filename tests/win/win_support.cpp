@@ -38,7 +38,7 @@ std::string windows_path(std::string path) {
 
 std::wstring cli_exe() { return utf8_to_wide(windows_path(KERNO_LUM_EXE)); }
 
-HANDLE start_cli(const std::wstring& arguments, HANDLE output, DWORD flags) {
+HANDLE start_program(const std::wstring& program, const std::wstring& arguments, HANDLE output, DWORD flags) {
     STARTUPINFOW start{};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;
@@ -46,11 +46,15 @@ HANDLE start_cli(const std::wstring& arguments, HANDLE output, DWORD flags) {
     start.hStdError = output;
     start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION process{};
-    std::wstring line = L"\"" + cli_exe() + L"\" " + arguments;
+    std::wstring line = L"\"" + program + L"\" " + arguments;
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &start, &process))
         return nullptr;
     CloseHandle(process.hThread);
     return process.hProcess;
+}
+
+HANDLE start_cli(const std::wstring& arguments, HANDLE output, DWORD flags) {
+    return start_program(cli_exe(), arguments, output, flags);
 }
 
 DWORD wait_for(HANDLE process) {
@@ -61,13 +65,13 @@ DWORD wait_for(HANDLE process) {
     return status;
 }
 
-CliRun run_cli(const std::wstring& arguments) {
+CliRun run_program(const std::wstring& program, const std::wstring& arguments) {
     CliRun run;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE read = nullptr, write = nullptr;
     if (!CreatePipe(&read, &write, &inherit, 0)) return run;
     SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    HANDLE process = start_cli(arguments, write, CREATE_NO_WINDOW);
+    HANDLE process = start_program(program, arguments, write, CREATE_NO_WINDOW);
     CloseHandle(write);
     if (process) {
         char buffer[4096];
@@ -78,6 +82,8 @@ CliRun run_cli(const std::wstring& arguments) {
     CloseHandle(read);
     return run;
 }
+
+CliRun run_cli(const std::wstring& arguments) { return run_program(cli_exe(), arguments); }
 
 TestConsole::TestConsole() {
     FreeConsole();

@@ -28,18 +28,22 @@ std::string windows_path(std::string path);
 // The build tree's kerno-lum.exe.
 std::wstring cli_exe();
 
-// What a run of kerno-lum.exe gave: its exit status (999 when it did not start or end)
-// and its standard output and error together.
+// What a run of kerno-lum.exe (or another program) gave: its exit status (999 when it did
+// not start or end) and its standard output and error together.
 struct CliRun {
     DWORD status = 999;
     std::string out;
 };
-// Starts kerno-lum.exe with the arguments (wide), its standard output and error on output,
+// Starts the program with the arguments (wide), its standard output and error on output,
 // with the process creation flags; gives the process (nullptr when it did not start).
+HANDLE start_program(const std::wstring& program, const std::wstring& arguments, HANDLE output, DWORD flags);
+// The same for kerno-lum.exe.
 HANDLE start_cli(const std::wstring& arguments, HANDLE output, DWORD flags);
 // Waits for the process to end (at most 30 s) and closes it; gives its exit status.
 DWORD wait_for(HANDLE process);
-// Runs kerno-lum.exe with the arguments, its output read through a pipe.
+// Runs the program with the arguments, its output read through a pipe.
+CliRun run_program(const std::wstring& program, const std::wstring& arguments);
+// The same for kerno-lum.exe.
 CliRun run_cli(const std::wstring& arguments);
 
 // A console of this process's own for one test (any earlier one is left), and its screen
