@@ -2,6 +2,7 @@
 #include "cli/kerno_lum.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -13,6 +14,7 @@
 #include "cli/ordered_runner.h"
 #include "cli/printers.h"
 #include "export/build_script.h"
+#include "export/convert.h"
 #include "export/project_check.h"
 #include "project/file_io.h"
 #include "project/lum_reader.h"
@@ -28,15 +30,18 @@ std::string prefix(bool color) {
     return color ? std::string(BOLD) + "kerno-lum:" + std::string(PLAIN) + " " : std::string("kerno-lum: ");
 }
 
-void say(const Call& call, Sink& err, std::string_view message) {
-    err.append(prefix(call.color_err));
-    err.append(message);
+// A message on standard error: one line whatever it quotes (a project's text, a path), with
+// control characters shown escaped.
+void say(bool color, Sink& err, std::string_view message) {
+    err.append(prefix(color));
+    shown_text(err.buffer(), message);
     err.put('\n');
 }
+void say(const Call& call, Sink& err, std::string_view message) { say(call.color_err, err, message); }
 
 // A usage error: the message and where help is, for the command when there is one.
 int usage_error(Sink& err, bool color, const std::string& message, const CommandRow* command) {
-    err.append(prefix(color) + message + "\n");
+    say(color, err, message);
     err.append(command ? "Try 'kerno-lum " + std::string(command->name) + " --help'.\n"
                        : std::string("Try 'kerno-lum --help'.\n"));
     return 2;
@@ -107,8 +112,8 @@ std::string_view apk_folder_of(const Call& call) {
                                    : std::string_view(call.env.default_apk_folder);
 }
 
-CheckContext check_context(const Call& call) {
-    return {apk_folder_of(call), call.codepage, [](const std::string& p) { return is_file(p); }};
+CheckContext check_context(const Call& call, const LoadResult& loaded) {
+    return {apk_folder_of(call), call.codepage, [](const std::string& p) { return is_file(p); }, loaded.layout.missing};
 }
 
 // A check's exit status: 1 for an error, or with --strict a warning.
@@ -118,9 +123,9 @@ int check_status(const Call& call, const CheckWriter& writer) {
 
 // One project of convert: the script to standard output, to --output or beside the file.
 // The target may be no project of the call (projects: all of them, looked up before any
-// is converted).
-int convert_one(const Call& call, const std::string& path, std::span<const ProjectIdentity> projects, Sink& out,
-                Sink& err) {
+// is converted). wrote is set when a script is written.
+int convert_one(const Call& call, const std::string& path, std::span<const ProjectIdentity> projects,
+                std::atomic<bool>& wrote, Sink& out, Sink& err) {
     Project project;
     LoadResult loaded;
     if (!load_for_call(call, path, project, loaded, err)) return 1;
@@ -131,8 +136,10 @@ int convert_one(const Call& call, const std::string& path, std::span<const Proje
         target.project = o.projects.size() > 1 ? &path : nullptr;
         target.color = call.color_err;
         CheckWriter writer(err, target);
-        check_project(project, check_context(call), [&](const Finding& f) { writer.write(f); });
+        check_project(project, check_context(call, loaded), [&](const Finding& f) { writer.write(f); });
         if (const int status = check_status(call, writer)) return status;
+    } else if (loaded.layout.missing) {
+        say(call, err, "warning: " + loaded.opened_path + ": " + truncation_message(loaded.layout.missing));
     }
     std::string program_folder = o.program_folder.value_or(call.env.program_folder);
     if (o.program_folder && (program_folder.empty() || (program_folder.back() != '\\' && program_folder.back() != '/')))
@@ -144,25 +151,24 @@ int convert_one(const Call& call, const std::string& path, std::span<const Proje
     });
     if (o.output && *o.output == "-") {
         write_build_script(out, project, ctx);
+        wrote = true;
         return 0;
     }
-    const std::string target = o.output.value_or(build_script_path(loaded.opened_path));
-    std::string reason;
-    // However the target is spelled or linked, the script never replaces a project; when
-    // that cannot be told, it is not written.
-    if (!target_spares_projects(target, projects, reason)) {
-        say(call, err, "cannot write " + target + ": " + reason);
-        return 1;
+    const ConvertOutcome done = convert_to_file(project, ctx, loaded.opened_path, o.output, projects, !o.no_sync);
+    switch (done.end) {
+        case ConvertEnd::written:
+            wrote = true;
+            out.append(done.target + "\n");
+            return 0;
+        case ConvertEnd::placed:
+            wrote = true;
+            say(call, err, done.target + ": " + done.reason);
+            break;
+        case ConvertEnd::guarded:
+        case ConvertEnd::failed: say(call, err, "cannot write " + done.target + ": " + done.reason); break;
     }
-    OutputFile file;
-    file.sync = !o.no_sync;
-    if (!write_build_script_file(file, target, project, ctx, reason)) {
-        say(call, err, (file.replaced ? target : "cannot write " + target) + ": " + reason);
-        if (!file.stray.empty()) say(call, err, "warning: temporary file left behind: " + file.stray);
-        return 1;
-    }
-    out.append(target + "\n");
-    return 0;
+    if (!done.stray.empty()) say(call, err, "warning: temporary file left behind: " + done.stray);
+    return 1;
 }
 
 // One project of check, in the form asked for; with several (several true) each finding
@@ -174,7 +180,7 @@ int check_one(const Call& call, const std::string& path, bool several, Sink& out
     const Format format = call.options.format;
     CheckWriter writer(out, {format, several ? &path : nullptr, loaded.opened_path, loaded.ok ? &project : nullptr,
                              loaded.layout, several && findings_indent(format), call.color_out});
-    if (loaded.ok) check_project(project, check_context(call), [&](const Finding& f) { writer.write(f); });
+    if (loaded.ok) check_project(project, check_context(call, loaded), [&](const Finding& f) { writer.write(f); });
     else writer.write(unreadable_project(loaded.opened_path, loaded.reason));
     writer.end();
     return loaded.ok ? check_status(call, writer) : 1;
@@ -219,16 +225,22 @@ int run_convert(const Call& call, Sink& out, Sink& err) {
                            "): give --program-folder");
         return 1;
     }
-    if (!call.options.program_folder && call.env.program_folder_guessed)
+    // Every project of the call, as it will be read: no script may replace any of them.
+    // Standard input is one too when it is a file.
+    std::vector<ProjectIdentity> projects;
+    for (const std::string& path : call.options.projects) {
+        if (path != "-") projects.push_back(identify_project(project_file(path).file));
+        else if (call.env.identify_stdin) projects.push_back(call.env.identify_stdin(std::string(STDIN_NAME)));
+    }
+    std::atomic<bool> wrote{false};
+    const int status = for_each_project(call, out, err, std::nullopt, [&](const std::string& path, Sink& o, Sink& e) {
+        return convert_one(call, path, projects, wrote, o, e);
+    });
+    // Said once a script names that folder; a call that wrote none has nothing to warn of.
+    if (wrote && !call.options.program_folder && call.env.program_folder_guessed)
         say(call, err, "warning: the script takes tools\\Quill.apk from " + call.env.program_folder +
                            " (kerno-lum's own folder); --program-folder names the build machine's");
-    // Every project of the call, as it will be read: no script may replace any of them.
-    std::vector<ProjectIdentity> projects;
-    for (const std::string& path : call.options.projects)
-        if (path != "-") projects.push_back(identify_project(project_file(path).file));
-    return for_each_project(call, out, err, std::nullopt, [&](const std::string& path, Sink& o, Sink& e) {
-        return convert_one(call, path, projects, o, e);
-    });
+    return status;
 }
 
 int run_check(const Call& call, Sink& out, Sink& err) {

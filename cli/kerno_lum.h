@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "project/file_io.h"
 #include "project/sink.h"
 
 namespace kerno {
@@ -20,6 +21,9 @@ struct CliEnv {
     bool program_folder_guessed = false;
     // Reads all of standard input, for the PROJECT "-"; false with the reason on failure.
     std::function<bool(std::string& bytes, std::string& reason)> read_stdin;
+    // Standard input as a project of convert (identify_standard_input): a target that is
+    // the file it reads is refused. Unset: no identity.
+    std::function<ProjectIdentity(const std::string& name)> identify_stdin;
     bool stdin_is_terminal = false;   // then "-" is refused instead of waiting for typing
     bool stdout_is_terminal = false;  // colour goes to terminals only
     bool stderr_is_terminal = false;

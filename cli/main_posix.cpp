@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     env.program_folder_guessed = true;
     env.codepage = kerno::system_codepage();
     env.read_stdin = kerno::read_standard_input;
+    env.identify_stdin = kerno::identify_standard_input;
     env.stdin_is_terminal = ::isatty(STDIN_FILENO) == 1;
     env.stdout_is_terminal = ::isatty(STDOUT_FILENO) == 1;
     env.stderr_is_terminal = ::isatty(STDERR_FILENO) == 1;

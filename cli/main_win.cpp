@@ -60,6 +60,7 @@ int wmain(int argc, wchar_t** argv) {
         _setmode(_fileno(stdin), _O_BINARY);
         return kerno::read_standard_input(bytes, reason);
     };
+    env.identify_stdin = kerno::identify_standard_input;
     env.stdin_is_terminal = is_console(STD_INPUT_HANDLE);
     env.stdout_is_terminal = colour_console(STD_OUTPUT_HANDLE);
     env.stderr_is_terminal = colour_console(STD_ERROR_HANDLE);

@@ -54,14 +54,24 @@ void shown_text(std::string& out, std::string_view utf8) {
     std::size_t run = 0;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const auto b = static_cast<unsigned char>(utf8[i]);
-        if (!control_table[b]) continue;
+        // C1 controls (U+0080 to U+009F: C2 80 to C2 9F) start terminal commands too.
+        const bool c1 = b == 0xC2 && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0x80;
+        if (!control_table[b] && !c1) continue;
         out.append(utf8, run, i - run);
-        run = i + 1;
         char buf[8];
-        std::snprintf(buf, sizeof buf, "\\x%02X", b);
+        if (c1) std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned char>(utf8[++i]));
+        else std::snprintf(buf, sizeof buf, "\\x%02X", b);
+        run = i + 1;
         out += buf;
     }
     out.append(utf8, run);
+}
+
+std::string shown_text(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    shown_text(out, utf8);
+    return out;
 }
 
 JsonList::JsonList(Sink& out, std::string_view indent, std::string_view close_indent, bool brackets)
@@ -174,8 +184,9 @@ std::optional<Format> parse_format(std::string_view name) {
 }
 
 void write_finding_text(Sink& out, const std::string* project, const Finding& f, bool color) {
+    // The path and the message may quote a project's text: escaped, one line each.
     if (project) {
-        out.append(*project);
+        shown_text(out.buffer(), *project);
         out.append(": ");
     }
     if (color) out.append(f.level == Level::error ? RED : YELLOW);
@@ -184,7 +195,7 @@ void write_finding_text(Sink& out, const std::string* project, const Finding& f,
     out.append(": ");
     append_subject_name(out.buffer(), f.subject);
     out.append(": ");
-    out.append(f.message);
+    shown_text(out.buffer(), f.message);
     out.put('\n');
 }
 
@@ -264,9 +275,12 @@ void CheckWriter::end() {
     if (list_) list_->end();
 }
 
-ByteSpan CheckWriter::region(const Subject& subject) const {
+ByteSpan CheckWriter::region(const Finding& f) const {
     const ByteSpan whole{0, target_.layout.size};
     if (!target_.record) return whole;
+    // A cut file: the part it ends in, as far as it holds it.
+    if (f.rule == Rule::truncated_project) return target_.layout.cut;
+    const Subject& subject = f.subject;
     std::optional<ByteSpan> span;
     switch (subject.kind) {
         case Subject::Kind::field: span = field_span(*target_.record, target_.layout, subject.field); break;
@@ -288,7 +302,7 @@ void CheckWriter::sarif_result(const Finding& f) {
     o.append(": ");
     json_escaped(o, f.message);
     o.append(location_);
-    const ByteSpan span = region(f.subject);
+    const ByteSpan span = region(f);
     append_number(o, span.offset);
     o.append(", \"byteLength\": ");
     append_number(o, span.length);

@@ -22,9 +22,12 @@ namespace kerno {
 void json_string(std::string& out, std::string_view utf8);
 // The same without the quotes around it.
 void json_escaped(std::string& out, std::string_view utf8);
-// A value of the text forms: control characters (U+0000 to U+001F, U+007F) as \xNN, so that
-// every value stays on its own line and nothing reaches a terminal as a command.
+// A value of the text forms, and every message: control characters (U+0000 to U+001F, U+007F)
+// as \xNN and C1 controls (U+0080 to U+009F) as \uNNNN, so that every value stays on its own
+// line and nothing reaches a terminal or a CI log as a command. The one escaping rule of
+// everything kerno-lum shows; data outputs (the script, copy-list) stay exact.
 void shown_text(std::string& out, std::string_view utf8);
+std::string shown_text(std::string_view utf8);
 
 // A JSON list written as its items come: "[]" when it gets none, otherwise "[", each item
 // on a line of its own after indent, and "]" on a line of its own after close_indent. Without
@@ -100,7 +103,7 @@ public:
 private:
     void sarif_result(const Finding& f);
     void github_command(const Finding& f);
-    ByteSpan region(const Subject& subject) const;
+    ByteSpan region(const Finding& f) const;
 
     Sink& out_;
     CheckTarget target_;

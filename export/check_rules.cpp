@@ -3,7 +3,7 @@
 
 namespace kerno {
 
-constexpr std::array<RuleInfo, 13> rule_table = {{
+constexpr std::array<RuleInfo, 14> rule_table = {{
     {Rule::unreadable_project, "unreadable-project", "The project file cannot be read",
      "The file cannot be opened, or it is not a Kerno APK project: it is shorter than its header and revision "
      "call for. Nothing in it can be checked and no build script can be written from it.",
@@ -64,6 +64,13 @@ constexpr std::array<RuleInfo, 13> rule_table = {{
      "With the advanced settings on, the console's font size and font type and the screen orientation are "
      "numbers from their lists; a value outside them reaches the app as it is, which does not expect it.",
      "Choose one of the listed values in the packager.", Level::warning},
+    {Rule::truncated_project, "truncated-project", "The project file ends before its settings end",
+     "The file is shorter than the layout it names: its resource entries as their lengths say, the revision byte "
+     "and the settings of its revision. It still loads, as the packager's files always have, but the bytes it "
+     "lacks read as zeros: entries behind the cut are empty and the settings there take zero values (empty "
+     "colours, sizes of 0), so a build from it is not the app that was saved.",
+     "Restore the whole project file (a copy or a download was cut short), or open and save it with the packager.",
+     Level::error},
 }};
 
 namespace {

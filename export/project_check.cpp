@@ -8,6 +8,7 @@
 
 #include "export/build_script.h"
 #include "export/format.h"
+#include "project/lum_reader.h"
 #include "project/text.h"
 #include "project/value_lists.h"
 
@@ -254,6 +255,8 @@ void check_project(const Project& p, const CheckContext& ctx, const std::functio
     const auto T = [&](Field f) { return get_text(p, f); };
     const bool advanced = get_int(p, Field::advanced) != 0;
 
+    if (ctx.missing_bytes)
+        c.add(Rule::truncated_project, Subject{Subject::Kind::file}, truncation_message(ctx.missing_bytes));
     c.known_revision();
     c.xml_text(Field::app_name);
     c.not_empty(Field::app_name);

@@ -1,6 +1,7 @@
 // Checks a project for what would make the build fail or the built app wrong.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ struct CheckContext {
     unsigned codepage = 1252;     // code page of the record's texts
     // True when the UTF-8 path names an existing file (not a folder).
     std::function<bool(const std::string&)> is_file;
+    // How many bytes the project's file lacks against the layout it names (FileLayout::missing).
+    std::uint64_t missing_bytes = 0;
 };
 
 // The findings for a record as the build script sees it (display defaults applied), in

@@ -34,6 +34,10 @@ struct ProjectIdentity {
     std::string reason;  // why the lookup failed
 };
 ProjectIdentity identify_project(const std::string& path);
+// Standard input read as a project, named name: found when it is a file (so a target that
+// is that file, or a link to it, is refused like a named project), missing when it is a
+// pipe or a terminal, which no output replaces; failed when it cannot be told.
+ProjectIdentity identify_standard_input(const std::string& name);
 
 // Whether writing target replaces none of the projects. Fails closed: when target's file or
 // a project's cannot be told, the answer is no. On no, gives the reason: "it is the project

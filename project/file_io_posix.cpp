@@ -301,6 +301,20 @@ Lookup look_up_file(const std::string& path, FileId& id, std::string& reason) {
     return Lookup::found;
 }
 
+ProjectIdentity identify_standard_input(const std::string& name) {
+    ProjectIdentity p;
+    p.path = name;
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) != 0) {
+        p.lookup = Lookup::failed;
+        p.reason = errno_text(errno);
+    } else if (S_ISREG(st.st_mode)) {
+        p.lookup = Lookup::found;
+        p.id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    }
+    return p;
+}
+
 OutputFile::~OutputFile() { abandon_output(*this); }
 
 bool open_output(const std::string& path, OutputFile& file, std::string& reason) {

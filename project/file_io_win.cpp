@@ -141,6 +141,23 @@ Lookup look_up_file(const std::string& path, FileId& id, std::string& reason) {
     return Lookup::found;
 }
 
+ProjectIdentity identify_standard_input(const std::string& name) {
+    ProjectIdentity p;
+    p.path = name;
+    HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+    // No handle, a console or a pipe: nothing that an output could replace.
+    if (h == nullptr || h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK) return p;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info)) {
+        p.lookup = Lookup::failed;
+        p.reason = error_text(GetLastError());
+        return p;
+    }
+    p.lookup = Lookup::found;
+    p.id = FileId{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    return p;
+}
+
 OutputFile::~OutputFile() { abandon_output(*this); }
 
 bool open_output(const std::string& path, OutputFile& file, std::string& reason) {

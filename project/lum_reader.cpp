@@ -47,17 +47,30 @@ bool too_short(std::size_t size, std::uint64_t needed, std::string* reason) {
     return true;
 }
 
+// Where the resource entries start, and where the whole list ends as the length words say.
+struct ResourceList {
+    std::vector<std::uint64_t> starts;
+    std::uint64_t named_end = 0;  // entries whose length word the file lacks count 2 bytes each
+    ByteSpan cut;                 // the entry the file ends in, when it ends inside one
+};
+
 // Finds the length words of up to count resource entries, leaving in.pos behind the last.
 // The file ending inside a length word (or inside the 32-bit length that follows 65535)
 // ends the list: those bytes are consumed as by any fixed-size read, and that entry and
 // every one behind it stay empty. An entry whose text is cut off holds the bytes there.
-std::vector<std::uint64_t> find_resources(ByteReader& in, std::size_t count) {
-    std::vector<std::uint64_t> starts;
+ResourceList find_resources(ByteReader& in, std::size_t count) {
+    ResourceList list;
+    std::vector<std::uint64_t>& starts = list.starts;
     // One entry takes two bytes at least, so the file bounds the list's size.
     starts.reserve(std::min(count, in.remaining() / 2));
-    while (starts.size() < count) {
+    std::size_t looked_at = 0;  // entries whose length words were looked for
+    std::uint64_t end = in.pos;
+    while (looked_at < count) {
         const std::size_t start = in.pos;
+        ++looked_at;
         if (in.remaining() < 2) {
+            end = start + 2;
+            list.cut = {start, in.remaining()};
             in.pos += 2;
             break;
         }
@@ -65,6 +78,8 @@ std::vector<std::uint64_t> find_resources(ByteReader& in, std::size_t count) {
         in.pos += 2;
         if (length == 65535) {
             if (in.remaining() < 4) {
+                end = start + 6;
+                list.cut = {start, 2 + in.remaining()};
                 in.pos += 4;
                 break;
             }
@@ -72,10 +87,15 @@ std::vector<std::uint64_t> find_resources(ByteReader& in, std::size_t count) {
         }
         starts.push_back(start);
         const std::size_t have = std::min<std::size_t>(length, in.remaining());
+        end = in.pos + std::uint64_t{length};
         in.pos += have;
-        if (have < length) break;
+        if (have < length) {
+            list.cut = {start, in.pos - start};
+            break;
+        }
     }
-    return starts;
+    list.named_end = end + 2 * std::uint64_t{count - looked_at};
+    return list;
 }
 
 }  // namespace
@@ -87,6 +107,10 @@ std::size_t main_settings_bytes(std::uint8_t revision) {
         case 1: return MAIN_SETTINGS_SIZE - 8;  // nor encrypt_program
         default: return 0;
     }
+}
+
+std::string truncation_message(std::uint64_t missing) {
+    return "the file ends " + std::to_string(missing) + (missing == 1 ? " byte" : " bytes") + " before its settings end; the missing bytes read as zeros";
 }
 
 std::string lum_file_name(std::string_view path) {
@@ -106,17 +130,42 @@ bool parse_bytes(std::string&& bytes, Project& out, std::string* reason, FileLay
     std::uint64_t needed = 8;
     if (too_short(size, needed, reason)) return false;
     out.file_tag = in.u32();
-    std::vector<std::uint64_t> resource_starts;
     const auto count = static_cast<std::int32_t>(in.u32());
+    ResourceList list;
+    list.named_end = in.pos;
     if (count > 0) {
         needed += static_cast<std::uint64_t>(count);  // one byte per entry at least
         if (too_short(size, needed, reason)) return false;
-        resource_starts = find_resources(in, static_cast<std::size_t>(count));
+        list = find_resources(in, static_cast<std::size_t>(count));
     }
+    std::vector<std::uint64_t>& resource_starts = list.starts;
     needed += 1;
     if (too_short(size, needed, reason)) return false;
-    if (layout) *layout = FileLayout{size, in.pos};
+    FileLayout found;
+    found.size = size;
+    found.revision_offset = in.pos;
     out.revision = in.u8();
+    // The whole layout the file names. A revision byte that the file holds adds the settings
+    // of its revision (none for an unknown one); a file cut before it lacks at least the
+    // smallest settings of a known revision too.
+    std::uint64_t named_end = list.named_end + 1;
+    const bool revision_held = list.cut.length == 0 && list.named_end == found.revision_offset &&
+                               found.revision_offset < size;
+    const std::size_t named_main = main_settings_bytes(revision_held ? out.revision : 1);
+    if (named_main) named_end += named_main + CONSOLE_SETTINGS_SIZE;
+    if (named_end > size) {
+        found.missing = named_end - size;
+        if (list.cut.length) {
+            found.cut = list.cut;
+        } else if (!revision_held) {
+            found.cut = {size, 0};  // cut just before an entry or the revision byte
+        } else {
+            const std::uint64_t main = found.revision_offset + 1, console = main + named_main;
+            const std::uint64_t from = size < console ? main : console;
+            found.cut = {from, size - from};
+        }
+    }
+    if (layout) *layout = found;
     // The list takes over the file's bytes once the settings blocks are read from them.
     const auto keep_resources = [&] {
         if (count <= 0) return true;

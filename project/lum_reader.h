@@ -25,7 +25,21 @@ struct FileLayout {
     std::uint64_t size = 0;             // the file's length in bytes
     std::uint64_t revision_offset = 0;  // the revision byte, behind the entries (at or past
                                         // the end of a file cut before it)
+    // How many bytes the file lacks against the whole layout it names: its entries as their
+    // length words say (an entry whose length word is cut off counts that word alone, and
+    // each entry behind it two bytes), the revision byte, and the settings blocks of a known
+    // revision. 0 for a whole file, for bytes behind the settings and for an unknown
+    // revision with nothing behind it. The reader loads such a file all the same (the
+    // missing bytes read as zeros); this tells that it did.
+    std::uint64_t missing = 0;
+    // The part of the layout that the file ends in (an entry, the revision byte, a settings
+    // block), as far as the file holds it: where a cut file stops making sense.
+    ByteSpan cut;
 };
+
+// The sentence that tells a cut file: "the file ends N bytes before its settings end; the
+// missing bytes read as zeros".
+std::string truncation_message(std::uint64_t missing);
 
 // Parses a whole project file held in memory into out (reset first). Returns false, with
 // the reason, when the data is shorter than the sizes its header and revision call for.

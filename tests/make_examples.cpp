@@ -11,7 +11,8 @@
 namespace {
 
 // Every text slot full (no NUL) of every byte value but NUL in turn, numbers at both ends of
-// their range, odd resource entries; the same record at each revision and an unknown one.
+// their range, odd resource entries; the same record at each revision and an unknown one,
+// and cut short in two places.
 void write_generated(const std::string& folder) {
     using namespace kerno;
     using namespace kerno::fixture;
@@ -34,6 +35,10 @@ void write_generated(const std::string& folder) {
     for (int revision : {1, 2, 9})
         write_file(folder + "edge-r" + std::to_string(revision) + ".lum", lum_bytes(edge, static_cast<std::uint8_t>(revision)));
     write_file(folder + "many.lum", lum_bytes(many_resources_project(100)));
+    // Cut files: inside the console settings, and inside the long resource entry.
+    const std::string whole = lum_bytes(edge);
+    write_file(folder + "cut-settings.lum", whole.substr(0, whole.size() - 92));
+    write_file(folder + "cut-entry.lum", whole.substr(0, whole.size() - 3329 - 1 - 69000));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "export/build_script.h"
+#include "export/convert.h"
 #include "project/ascii.h"
 #include "project/file_io.h"
 #include "project/program_win.h"
@@ -28,31 +29,25 @@ void convert_command(HWND dialog, Session& session) {
                                  std::string(PRODUCT_NAME), MB_ICONERROR | MB_OK});
         return;
     }
-    const unsigned codepage = system_codepage();
-    // Derived from the file the reader opened, so the script never replaces the chosen file.
-    const std::string script_path = build_script_path(session.project_file);
-    // However the two are spelled or linked (X.xml a link to X.lum), the script never
-    // replaces the project file; when that cannot be told, it is not written.
+    const std::string program_folder = program_folder_utf8();
+    const ScriptContext context{session.apk_folder, session.permission_names, program_folder, system_codepage()};
+    // Beside the file the reader opened (so never the chosen file); however the two are
+    // spelled or linked (X.xml a link to X.lum) never over the project file; synced, so the
+    // script survives a power cut once reported.
     const ProjectIdentity project = identify_project(session.project_file);
-    std::string reason;
-    if (!target_spares_projects(script_path, std::span(&project, 1), reason)) {
-        reason[0] = upper_ascii(reason[0]);  // a sentence of its own here: "It is the project file ..."
-        session.dialogs.message({dialog, "The plexapk XML could not be written:\r\r" + script_path + "\r\r" + reason,
-                      std::string(PRODUCT_NAME), MB_ICONERROR | MB_OK});
+    const ConvertOutcome done = convert_to_file(session.project, context, session.project_file, std::nullopt,
+                                                std::span(&project, 1), true);
+    if (done.end == ConvertEnd::written) {
+        session.dialogs.message({dialog, "plexapk XML correctly produced:\r\r" + done.target, "kerno-apk-proj-reader",
+                                 MB_OK | MB_ICONINFORMATION | MB_TASKMODAL});
         return;
     }
-    const std::string program_folder = program_folder_utf8();
-    const ScriptContext context{session.apk_folder, session.permission_names, program_folder, codepage};
-    OutputFile file;  // synced: the script survives a power cut once reported
-    if (write_build_script_file(file, script_path, session.project, context, reason)) {
-        session.dialogs.message({dialog, "plexapk XML correctly produced:\r\r" + script_path, "kerno-apk-proj-reader",
-                      MB_OK | MB_ICONINFORMATION | MB_TASKMODAL});
-    } else {
-        // Never reported as success; an earlier script at that path is left intact.
-        if (!file.stray.empty()) reason += "\r\rA temporary file was left behind: " + file.stray;
-        session.dialogs.message({dialog, "The plexapk XML could not be written:\r\r" + script_path + "\r\r" + reason,
-                      std::string(PRODUCT_NAME), MB_ICONERROR | MB_OK});
-    }
+    // Never reported as success; an earlier script at that path is left intact.
+    std::string reason = done.reason;
+    if (done.end == ConvertEnd::guarded) reason[0] = upper_ascii(reason[0]);  // a sentence here: "It is the project file ..."
+    if (!done.stray.empty()) reason += "\r\rA temporary file was left behind: " + done.stray;
+    session.dialogs.message({dialog, "The plexapk XML could not be written:\r\r" + done.target + "\r\r" + reason,
+                             std::string(PRODUCT_NAME), MB_ICONERROR | MB_OK});
 }
 
 void resource_list_command(HWND dialog, const Session& session) {

@@ -57,10 +57,13 @@ bool read_project_file(HWND dialog, Session& session, const std::string& path, R
     // in between may have been read half old, half new.
     const std::string expected = reason == ReadReason::open ? lum_file_name(path) : session.project_file;
     const FileStamp before = full_stamp(expected);
-    // The reader hands the record over only on success, so a refused file leaves the shown
-    // project, its path and the window as they were.
-    const LoadResult loaded = load_project(path, session.project);
-    if (!loaded.ok) {
+    // The record is taken only on success, so a refused file leaves the shown project, its
+    // path and the window as they were. A file read because it changed is refused too when
+    // it is cut short (as one being saved is for a moment): what is shown stays until it
+    // changes again. Opened or read on request, it loads as the reader says.
+    Project fresh;
+    const LoadResult loaded = load_project(path, fresh);
+    if (!loaded.ok || (reason == ReadReason::changed && loaded.layout.missing > 0)) {
         // A file read because it changed may be half-way through being written: the next
         // change reads it again, and until then the window keeps what it shows.
         if (reason != ReadReason::changed)
@@ -68,6 +71,7 @@ bool read_project_file(HWND dialog, Session& session, const std::string& path, R
                                      std::string(PRODUCT_NAME), MB_ICONERROR | MB_OK});
         return false;
     }
+    session.project = std::move(fresh);
     // As kerno-lum does at load: what Convert writes never depends on what was shown.
     apply_display_defaults(session.project);
     const FileStamp after = full_stamp(loaded.opened_path);

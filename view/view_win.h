@@ -26,7 +26,8 @@ void open_project(HWND dialog, Session& session);
 
 // Why a project file is read: opened (file dialog, drop), read again on request (F5), or
 // read again because it changed on disk. A refused file changes nothing in every case; the
-// first two say so in the one message, the last silently keeps what is shown. The last two
+// first two say so in the one message, the last silently keeps what is shown, and also keeps
+// it for a file cut short (which the first two load, the missing bytes read as zeros). The last two
 // keep the resource list's scroll position where the list still has that many entries.
 enum class ReadReason { open, reread, changed };
 // Loads the project file at path (UTF-8, as the file dialog gives it), applies the display

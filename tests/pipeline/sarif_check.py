@@ -127,7 +127,10 @@ for what, path, projects, log, findings in logs:
         project = os.fsdecode(file) if os.path.isabs(file) else os.path.relpath(os.fsdecode(file), source)
         values = show(project) if data else None
         regions += 1
-        if field == "file" or values is None:
+        if finding["rule"] == "truncated-project":
+            # The part the cut file ends in: up to its last byte.
+            ok = region["byteOffset"] + region["byteLength"] == len(data) and data != b""
+        elif field == "file" or values is None:
             ok = whole and field == "file"
         elif field == "revision":
             ok = part == bytes([values["revision"]])

@@ -175,6 +175,7 @@ TEST(Check, FindingsNameTheirRules) {
         std::function<void(Project&)> change;
         std::set<std::string> missing;
         Rule rule;
+        std::uint64_t cut = 0;  // bytes the file lacks
     } cases[] = {
         {[](Project& p) { p.revision = 0; }, {}, Rule::unknown_revision},
         {[](Project& p) { set_text(p, Field::app_name, "\x01"); }, {}, Rule::xml_control_character},
@@ -189,13 +190,14 @@ TEST(Check, FindingsNameTheirRules) {
         {[](Project& p) { set_text(p, Field::version_code, "0"); }, {}, Rule::invalid_version_code},
         {[](Project& p) { set_text(p, Field::console_back_color, "white"); }, {}, Rule::invalid_colour},
         {[](Project& p) { set_int(p, Field::console_font_type, 9); }, {}, Rule::value_outside_list},
+        {nullptr, {}, Rule::truncated_project, 92},
     };
     std::set<Rule> reached;
     for (const auto& c : cases) {
         Project p = clean_project();
         if (c.change) c.change(p);
         apply_display_defaults(p);
-        const CheckContext ctx{APK, 1252, [&](const std::string& path) { return !c.missing.contains(path); }};
+        const CheckContext ctx{APK, 1252, [&](const std::string& path) { return !c.missing.contains(path); }, c.cut};
         const std::vector<Finding> found = check_project(p, ctx);
         std::set<Rule> rules;
         for (const Finding& f : found) {

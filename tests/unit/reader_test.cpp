@@ -173,6 +173,50 @@ TEST(Reader, FileEndingInsideALengthConsumesItsBytes) {
     }
 }
 
+// What a cut file lacks against the layout it names, and the part it ends in.
+TEST(Reader, CutFilesTellWhatTheyLack) {
+    Project three = marked();
+    three.resources = {std::string(50, 'a'), std::string(50, 'b'), std::string(50, 'c')};
+    const std::string whole = lum_bytes(three);  // 3494 bytes: entries 8 to 164, revision 164
+    const std::uint64_t console = 165 + 2760;
+    Project long_entries = marked();  // the size checks count an entry as one byte
+    long_entries.resources = {std::string(3000, 'a'), std::string(3000, 'b')};
+    const std::string wide = lum_bytes(long_entries);  // revision at 6012
+    std::string ab;
+    append_entry(ab, "1ab");  // 5 bytes
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::uint64_t missing;
+        ByteSpan cut;
+    } cases[] = {
+        {"a whole file", whole, 0, {}},
+        {"bytes behind the settings", whole + "tail", 0, {}},
+        {"a whole revision-1 file", lum_bytes(three, 1), 0, {}},
+        {"an unknown revision with nothing behind it", header(0) + '\x09', 0, {}},
+        {"cut inside the console block", whole.substr(0, 3341), 153, {console, 3341 - console}},
+        {"cut inside the main block", wide.substr(0, 7000), wide.size() - 7000, {6013, 987}},
+        {"cut right behind the revision byte", wide.substr(0, 6013), 3329, {6013, 0}},
+        // Cut before the revision byte: at least a revision-1 file's settings are missing.
+        // In the second entry: its 52 bytes, 2 for the third's length word, the revision byte.
+        {"cut inside an entry's text", whole.substr(0, 100), 60 + 52 + 2 + 1 + 3321 - 100, {60, 40}},
+        {"cut right behind the entries", header(1) + ab, 1 + 3321, {13, 0}},
+        {"cut inside a length word, one more entry", header(3) + ab + "\x07", 1 + 2 + 1 + 3321, {13, 1}},
+        {"65535 without its length", header(1) + "\xFF\xFF\x05", 3 + 1 + 3321, {8, 3}},
+    };
+    for (const auto& c : cases) {
+        Project p;
+        FileLayout layout;
+        std::string reason;
+        ASSERT_TRUE(parse_project(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), p, &reason,
+                                  &layout))
+            << c.what << ": " << reason;
+        EXPECT_EQ(layout.missing, c.missing) << c.what;
+        if (c.missing) EXPECT_EQ(layout.cut, c.cut) << c.what;
+    }
+    EXPECT_EQ(truncation_message(92), "the file ends 92 bytes before its settings end; the missing bytes read as zeros");
+}
+
 TEST(Reader, SpansNameTheBytesThatHoldEachPart) {
     // Every settings byte differs from its neighbours, so a span one byte off shows.
     Project source = defaults();

@@ -617,12 +617,19 @@ TEST_F(View, CtrlOOpensTheDialogF5ReadsTheFileAgainAtOnce) {
     EXPECT_TRUE(press(window, item(IDC_CONVERT), VK_F5, false));
     EXPECT_EQ(window_text(item(IDC_APP_NAME)), "Read again");
     EXPECT_EQ(session.project_path, path);
+    // Asked for, a file cut short loads, the missing bytes read as zeros.
+    set_text(p, Field::app_name, "Cut short");
+    const std::string cut = lum_bytes(p);
+    write_file(path, cut.substr(0, cut.size() - 92));
+    EXPECT_TRUE(press(window, item(IDC_CONVERT), VK_F5, false));
+    EXPECT_EQ(window_text(item(IDC_APP_NAME)), "Cut short");
+    EXPECT_TRUE(messages.empty());
     // Asked for, a file that cannot be read says so, as opening it would; the view stays.
     write_file(path, "KLUM\x05");
     EXPECT_TRUE(press(window, item(IDC_CONVERT), VK_F5, false));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Illegal .lum file!\r\rNot a Kerno APK project...");
-    EXPECT_EQ(window_text(item(IDC_APP_NAME)), "Read again");
+    EXPECT_EQ(window_text(item(IDC_APP_NAME)), "Cut short");
 }
 
 TEST_F(View, AChangedFileIsShownWhenItSettlesKeepingTheListScrolled) {
@@ -662,6 +669,12 @@ TEST_F(View, AFileThatCannotBeReadNowKeepsTheViewAndConvertWritesNothing) {
         std::function<void()> undo;
     } states[] = {
         {"too short", [&] { write_file(path, "KLUM\x05"); }, [] {}},
+        {"cut short (loads when asked for)",
+         [&] {
+             const std::string whole = lum_bytes(fixture::full_project());
+             write_file(path, whole.substr(0, whole.size() - 92));
+         },
+         [] {}},
         {"empty", [&] { write_file(path, ""); }, [] {}},
         {"gone", [&] { DeleteFileA(path.c_str()); }, [] {}},
         {"a folder", [&] { DeleteFileA(path.c_str()); CreateDirectoryA(path.c_str(), nullptr); },
