@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -244,6 +245,85 @@ bool sync_folder(const std::string& folder, std::string& reason) {
 
 }  // namespace
 
+namespace {
+
+// What tells that a file changed: a write moves its size or its modification time, a
+// rename over it its identity, a chmod or a write that puts the time back its change time.
+bool same_file_state(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// A write moves the modification time when it starts, not when it ends: a file modified
+// this recently may be in the middle of a write that leaves its size and time as they are.
+constexpr std::int64_t RACY_NS = 50'000'000;
+// Reads of a file that keeps changing before it is refused.
+constexpr int READ_ATTEMPTS = 5;
+
+// How long ago the file was last modified or changed, in nanoseconds (negative: in the future).
+std::int64_t age_ns(const struct stat& st) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto ns = [](const struct timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+    return ns(now) - std::max(ns(st.st_mtim), ns(st.st_ctim));
+}
+
+// Reads the whole open file from its start into bytes; the size only sizes the first
+// buffer (one byte over, so that the read that meets the end does not double it).
+bool read_whole(int fd, std::size_t size_hint, std::string& bytes, std::string& reason) {
+    bytes.assign(size_hint > 0 ? size_hint + 1 : 4096, '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::pread(fd, bytes.data() + used, bytes.size() - used, static_cast<off_t>(used));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            reason = errno_text(errno);
+            return false;
+        }
+        if (n == 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    bytes.resize(used);
+    return true;
+}
+
+// Reads the open regular file (st: its state) so that what is read is what the file held at
+// one moment: a read during which the file changed is read again; so is one of a file
+// modified in the last RACY_NS, after that time has passed, and trusted only when both
+// reads agree. Files that have been quiet cost one fstat more than a plain read.
+bool read_steady(int fd, struct stat st, std::string& bytes, std::string& reason) {
+    std::string earlier;  // a read that was steady but too recent to trust alone
+    bool have_earlier = false;
+    for (int attempt = 0; attempt < READ_ATTEMPTS; ++attempt) {
+        if (!read_whole(fd, static_cast<std::size_t>(st.st_size), bytes, reason)) return false;
+        struct stat after {};
+        if (::fstat(fd, &after) != 0) {
+            reason = errno_text(errno);
+            return false;
+        }
+        const bool steady = same_file_state(st, after);
+        st = after;
+        const std::int64_t age = age_ns(after);
+        if (steady) {
+            // Two reads of one state that differ: a write under way moved neither size nor
+            // time; only two that agree are trusted then.
+            if (have_earlier ? bytes == earlier : age >= RACY_NS) return true;
+            earlier.swap(bytes);
+        }
+        have_earlier = steady;
+        // Until the last write is old enough to have ended (a time in the future waits once).
+        const std::int64_t wait = age >= 0 && age < RACY_NS ? RACY_NS - age : RACY_NS;
+        const struct timespec pause {0, static_cast<long>(wait)};
+        ::nanosleep(&pause, nullptr);
+    }
+    reason = "changed while being read";
+    return false;
+}
+
+}  // namespace
+
 bool read_file(const std::string& path, std::string& bytes, std::string& reason) {
     // Looked at before it is opened: opening a FIFO would wait for a writer.
     struct stat st {};
@@ -258,36 +338,10 @@ bool read_file(const std::string& path, std::string& bytes, std::string& reason)
         reason = errno_text(errno);
         return false;
     }
-    if (::fstat(fd, &st) != 0) {
-        reason = errno_text(errno);
-        ::close(fd);
-        return false;
-    }
-    if (!regular_for_reading(st, reason)) {
-        ::close(fd);
-        return false;
-    }
-    bytes.clear();
-    // The size only sizes the first buffer (one byte over, so that the read that meets the
-    // end does not double it); the loop reads what is really there.
-    std::size_t capacity = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096;
-    bytes.resize(capacity);
-    std::size_t used = 0;
-    for (;;) {
-        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            reason = errno_text(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        used += static_cast<std::size_t>(n);
-    }
-    bytes.resize(used);
+    const bool read = ::fstat(fd, &st) == 0 ? regular_for_reading(st, reason) && read_steady(fd, st, bytes, reason)
+                                            : (reason = errno_text(errno), false);
     ::close(fd);
-    return true;
+    return read;
 }
 
 Lookup look_up_file(const std::string& path, FileId& id, std::string& reason) {
