@@ -12,6 +12,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,6 +215,38 @@ TEST_F(FileIo, TemporaryFileHasNoNameUntilItIsComplete) {
             EXPECT_EQ(st.st_mode & 0777, 0640u) << std::oct << (st.st_mode & 0777);
         }
         EXPECT_TRUE(file.temp.empty()) << file.temp;
+    }
+}
+
+TEST_F(FileIo, WriteOverTheFileSizeLimitFailsAndLeavesNothing) {
+    // With SIGXFSZ ignored (as kerno-lum does), a write past RLIMIT_FSIZE fails with EFBIG
+    // instead of ending the process; the output is abandoned and the earlier file kept.
+    struct Restore {
+        rlimit limit{};
+        void (*action)(int) = SIG_DFL;
+        ~Restore() {
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, action);
+        }
+    } restore;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &restore.limit), 0);
+    restore.action = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = restore.limit;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    write_file(path("s.xml"), "old");
+    for (const char* target : {"new.xml", "s.xml"}) {
+        SCOPED_TRACE(target);
+        OutputFile file;
+        std::string reason;
+        ASSERT_TRUE(open_output(path(target), file, reason)) << reason;
+        ASSERT_TRUE(write_output(file, std::string(3000, 'x'), reason)) << reason;
+        EXPECT_FALSE(write_output(file, std::string(3000, 'y'), reason));
+        EXPECT_EQ(reason, std::strerror(EFBIG));
+        abandon_output(file);
+        EXPECT_TRUE(file.stray.empty()) << file.stray;
+        EXPECT_EQ(names(), std::vector<std::string>{"s.xml"});
+        EXPECT_EQ(read_file_or_empty(path("s.xml")), "old");
     }
 }
 
