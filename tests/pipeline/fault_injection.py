@@ -55,6 +55,10 @@ def put(folder, name, data, mode=0o644):
     with open(path, "wb") as f:
         f.write(data)
     os.chmod(path, mode)
+    # Modified well before the run: a file changed moments ago may be read twice, which
+    # would make the calls of a run depend on timing.
+    past = time.time() - 10
+    os.utime(path, (past, past))
 
 
 def unnamed_files(folder):
