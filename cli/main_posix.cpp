@@ -1,8 +1,10 @@
 // kerno-lum entry point on POSIX systems: UTF-8 arguments, folder of /proc/self/exe, the
-// temporary file removed on an interrupt, terminals and NO_COLOR for colour.
+// temporary file removed on an interrupt, a write over the file-size limit reported,
+// terminals and NO_COLOR for colour.
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,9 @@ std::string program_folder(std::string& problem) {
 
 int main(int argc, char** argv) {
     kerno::remove_temp_file_on_interrupt();
+    // Over the file-size limit (ulimit -f) a write then fails with EFBIG, which is reported
+    // and the output abandoned, instead of SIGXFSZ ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     kerno::CliEnv env;
     env.program_folder = program_folder(env.program_folder_problem);

@@ -47,7 +47,10 @@ bool target_spares_projects(const std::string& target, std::span<const ProjectId
 
 // An output file being written in pieces. The bytes go to a temporary file in the
 // folder of the target's final file (symbolic links followed), which commit_output puts
-// in that file's place, so a failed or abandoned write leaves any earlier file intact. The
+// in that file's place, so a failed or abandoned write leaves any earlier file intact.
+// Where the system can (Linux, O_TMPFILE), that file has no name until it is complete:
+// commit_output names it just before the rename, so a process killed outright while
+// writing leaves nothing behind; elsewhere it is a named file from the start. The
 // replaced file's owner, group and permissions are kept, or the write fails (where the
 // platform keeps them); a new file gets the umask's. Hard links of the replaced file keep
 // the earlier content: the rename that keeps a failed write harmless gives the name a new
@@ -60,7 +63,8 @@ struct OutputFile {
     bool sync = true;            // set before commit_output
     std::string target;          // the path given to open_output
     std::string replaces;        // the file the commit replaces: target, links followed
-    std::string temp;            // the temporary file; empty when none is in use
+    std::string temp;            // the temporary file while it has a name; else empty
+    bool unnamed = false;        // the handle is a temporary file with no name yet
     std::intptr_t handle = -1;   // file descriptor or HANDLE; -1 when closed
     bool replaced = false;       // the commit put the file in place (even if it failed after)
     std::string stray;           // a temporary file that could not be removed, and why

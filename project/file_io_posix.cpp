@@ -1,5 +1,5 @@
 // POSIX half of the file module: open/read for the reader, temporary file + fdatasync +
-// rename for writers.
+// rename for writers (on Linux a file with no name until it is complete).
 #include <fcntl.h>
 #include <limits.h>
 #include <sched.h>
@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -176,10 +177,12 @@ void fill_suffix(char* out, const void* owner, unsigned attempt) {
     for (int i = 0; i < 6; ++i, x /= 62) out[i] = digits[x % 62];
 }
 
-// Creates the temporary file folder + ".kerno-lum-XXXXXX" with the given mode (less the
-// umask) into temp, recorded for the signal handler before it exists. Gives the descriptor,
-// or -1 with errno set and temp empty.
-int create_temp(const std::string& folder, mode_t mode, std::string& temp) {
+// Gives a temporary file the name folder + ".kerno-lum-XXXXXX" (into temp), recorded for the
+// signal handler before it exists. make(name) makes the file by that name and gives a
+// descriptor or 0, or -1 with errno set; on EEXIST another name is tried. Gives make's
+// result, or -1 with errno set and temp empty.
+template <typename Make>
+int make_named_temp(const std::string& folder, std::string& temp, const Make& make) {
     temp = folder + ".kerno-lum-XXXXXX";
     const TempSection section(true);
     if (!section.ok()) {
@@ -194,19 +197,69 @@ int create_temp(const std::string& folder, mode_t mode, std::string& temp) {
         errno = ENOMEM;
         return -1;
     }
-    int fd = -1;
-    for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    int result = -1;
+    for (unsigned attempt = 0; attempt < 100 && result < 0; ++attempt) {
         fill_suffix(temp.data() + temp.size() - 6, &temp, attempt);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST && errno != EINTR) break;
+        result = make(temp.c_str());
+        if (result < 0 && errno != EEXIST && errno != EINTR) break;
     }
-    if (fd < 0) {
+    if (result < 0) {
         const int err = errno;
         temp_record.paths.pop_back();  // the section's own entry: nothing else changed since
         temp.clear();
         errno = err;
     }
-    return fd;
+    return result;
+}
+
+// Creates a named temporary file in folder with the given mode (less the umask).
+int create_temp(const std::string& folder, mode_t mode, std::string& temp) {
+    return make_named_temp(folder, temp, [mode](const char* name) {
+        return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+    });
+}
+
+// Opens a file with no name in folder, with the given mode (less the umask); -1 with errno
+// set on failure, EOPNOTSUPP where the system has no such files.
+int open_unnamed(const std::string& folder, mode_t mode) {
+#ifdef O_TMPFILE
+    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+#else
+    (void)folder;
+    (void)mode;
+    errno = EOPNOTSUPP;
+    return -1;
+#endif
+}
+
+// Whether open_unnamed's failure only says that no file without a name can be made in that
+// folder, so that a named temporary file is made instead:
+// - EOPNOTSUPP: the folder's file system has no such files (or the system none at all);
+// - EISDIR: a kernel older than 3.11, which reads O_TMPFILE as O_DIRECTORY and so refuses to
+//   open the folder for writing;
+// - EINVAL: a system that takes the flags but not this combination of them (an emulation
+//   of Linux); the flags are valid wherever O_TMPFILE is.
+// Anything else is the write's failure (fail closed): EACCES, EROFS, ENOSPC or EIO would fail
+// a named file as well, and ENOENT (which old kernels also give) means the folder is missing.
+bool unnamed_unsupported(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
+
+// Gives the file with no name open as fd the name `name`: through its /proc link, or where
+// /proc is missing through the descriptor itself (Linux 6.10 and later let its opener do
+// that; earlier kernels require CAP_DAC_READ_SEARCH). 0, or -1 with errno set.
+int link_unnamed(int fd, const char* name) {
+    char proc[40];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, proc, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) return 0;
+#ifdef AT_EMPTY_PATH
+    if (errno == ENOENT) return ::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH);
+#endif
+    return -1;
+}
+
+// The folder that holds the temporary file of an output that replaces `replaces`.
+std::string temp_folder(const std::string& replaces) {
+    std::string folder = folder_of(replaces);
+    return folder.empty() ? std::string("./") : folder;
 }
 
 // Makes the open temporary file carry what the file it replaces carries: owner, group and
@@ -403,12 +456,15 @@ bool open_output(const std::string& path, OutputFile& file, std::string& reason)
     }
     std::string replaces;
     if (!follow_links(path, replaces, reason)) return false;
-    const std::string folder = folder_of(replaces);
+    const std::string folder = temp_folder(replaces);
     // A new file gets the umask's mode from open itself; a replacement starts with its
     // owner's part of the mode alone, so that no one else reads it before its owner and
     // group are those of the file it replaces.
-    const int fd = create_temp(folder.empty() ? std::string("./") : folder, exists ? (st.st_mode & 0700) : 0666,
-                               file.temp);
+    const mode_t mode = exists ? (st.st_mode & 0700) : 0666;
+    // A file with no name first: killed before the commit, the process leaves nothing.
+    int fd = open_unnamed(folder, mode);
+    if (fd >= 0) file.unnamed = true;
+    else if (unnamed_unsupported(errno)) fd = create_temp(folder, mode, file.temp);
     if (fd < 0) {
         reason = errno_text(errno);
         return false;
@@ -441,10 +497,22 @@ bool commit_output(OutputFile& file, std::string& reason) {
         return false;
     }
     const int fd = static_cast<int>(file.handle);
-    if (file.sync && !file.temp.empty() && ::fdatasync(fd) != 0) {
+    const bool direct = !file.unnamed && file.temp.empty();
+    if (file.sync && !direct && ::fdatasync(fd) != 0) {
         reason = errno_text(errno);
         abandon_output(file);
         return false;
+    }
+    // Complete now: named for the rename, recorded before the name exists, like a named
+    // temporary file from the start.
+    if (file.unnamed) {
+        if (make_named_temp(temp_folder(file.replaces), file.temp,
+                            [fd](const char* name) { return link_unnamed(fd, name); }) < 0) {
+            reason = errno_text(errno);
+            abandon_output(file);
+            return false;
+        }
+        file.unnamed = false;
     }
     file.handle = -1;
     if (::close(fd) != 0) {
@@ -452,7 +520,7 @@ bool commit_output(OutputFile& file, std::string& reason) {
         abandon_output(file);
         return false;
     }
-    if (file.temp.empty()) return true;  // written directly
+    if (direct) return true;  // written directly
     if (::rename(file.temp.c_str(), file.replaces.c_str()) != 0) {
         reason = errno_text(errno);
         abandon_output(file);
@@ -470,8 +538,9 @@ bool commit_output(OutputFile& file, std::string& reason) {
 }
 
 void abandon_output(OutputFile& file) {
-    if (file.handle >= 0) ::close(static_cast<int>(file.handle));
+    if (file.handle >= 0) ::close(static_cast<int>(file.handle));  // a file with no name goes with it
     file.handle = -1;
+    file.unnamed = false;
     if (!file.temp.empty()) {
         if (::unlink(file.temp.c_str()) != 0 && errno != ENOENT) file.stray = file.temp + ": " + errno_text(errno);
         forget_temp(file.temp);

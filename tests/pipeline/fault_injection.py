@@ -55,6 +55,20 @@ def put(folder, name, data, mode=0o644):
     with open(path, "wb") as f:
         f.write(data)
     os.chmod(path, mode)
+    # Modified well before the run: a file changed moments ago may be read twice, which
+    # would make the calls of a run depend on timing.
+    past = time.time() - 10
+    os.utime(path, (past, past))
+
+
+def unnamed_files(folder):
+    """Whether files without a name (O_TMPFILE) can be made in folder: kerno-lum's temporary
+    files are then named only when complete (linkat), else when they are created."""
+    try:
+        os.close(os.open(folder, os.O_TMPFILE | os.O_WRONLY, 0o600))
+        return True
+    except (AttributeError, OSError):
+        return False
 
 
 def link(folder, name, to):
@@ -270,13 +284,15 @@ def other_faults(refs):
     scenario = SCENARIOS["convert"]
     ref = refs.get("convert") or reference("convert", scenario)
 
-    # A signal while each worker's temporary file has just been made (strace holds the call
-    # that made it for a while), to a program that handles it on another thread.
+    # A signal while each worker's temporary file has just been given its name (strace holds
+    # the call that named it for a while), to a program that handles it on another thread.
+    # Per thread: a file without a name gets it at the first linkat; a named temporary file
+    # is the second file opened (the first is the project).
+    naming = "linkat:delay_exit=400000:when=1" if unnamed_files(work) else "openat:delay_exit=400000:when=2"
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         d = fresh(f"signal.{sig.name}", scenario)
-        # Per thread: the first file opened is the project, the second the temporary file.
-        p = subprocess.Popen(["strace", "-f", "-qq", "-o", os.devnull, "-e", "trace=openat",
-                              "-e", "inject=openat:delay_exit=400000:when=2", kerno_lum] + scenario["args"],
+        p = subprocess.Popen(["strace", "-f", "-qq", "-o", os.devnull, "-e", "trace=" + naming.split(":")[0],
+                              "-e", "inject=" + naming, kerno_lum] + scenario["args"],
                              cwd=d, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         tracee = tracee_of(p.pid) if wait_for_temp(d, p) else None
         if tracee is None:
@@ -342,10 +358,11 @@ def other_faults(refs):
     if status != 1 or err != expected or out or snapshot(d) != before:
         failures.append(f"no worker can start: exit {status}, stderr {err!r}")
 
-    # The write fails and so does the removal of the temporary file: named in a warning.
+    # The rename fails (the temporary file has its name then, however it was made) and so
+    # does the removal of the temporary file: named in a warning.
     d = fresh("stray", SCENARIOS["convert-link"])
-    status, out, err = run(d, ["convert", "a.lum"], ["strace", "-f", "-qq", "-o", os.devnull, "-e", "trace=write,unlink",
-                                                      "-e", "inject=write:error=EIO:when=1",
+    status, out, err = run(d, ["convert", "a.lum"], ["strace", "-f", "-qq", "-o", os.devnull, "-e", "trace=rename,unlink",
+                                                      "-e", "inject=rename:error=EIO:when=1",
                                                       "-e", "inject=unlink:error=EACCES"])
     left = [rel for rel in snapshot(d) if ".kerno-lum-" in rel]
     if status != 1 or len(left) != 1 or not re.search(

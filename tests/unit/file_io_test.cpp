@@ -12,6 +12,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,6 +161,93 @@ TEST_F(FileIo, WritesThroughLinksAndKeepsPermissions) {
         for (const std::string& name : names()) EXPECT_EQ(name.find(".kerno-lum-"), std::string::npos) << name;
     }
     ::umask(old_mask);
+}
+
+TEST_F(FileIo, TemporaryFileHasNoNameUntilItIsComplete) {
+    // Nothing by any name while the bytes are written, so a process killed then leaves
+    // nothing; the commit adds the target alone. Only where the folder's file system makes
+    // files without a name (elsewhere the temporary file is named from the start).
+#ifdef O_TMPFILE
+    const int probe = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe < 0) GTEST_SKIP() << "no file without a name here: " << std::strerror(errno);
+    ::close(probe);
+#else
+    GTEST_SKIP() << "the system makes no file without a name";
+#endif
+    struct Case {
+        const char* name;
+        const char* existing;  // written before with mode 0640; nullptr for none
+        const char* target;    // the path written
+        const char* written;   // where the bytes must land
+    };
+    const std::vector<Case> cases = {
+        {"new file", nullptr, "new.xml", "new.xml"},
+        {"replacement", "s.xml", "s.xml", "s.xml"},
+        {"through a link", "real/s.xml", "l.xml", "real/s.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        fs::create_directories(path("real"));
+        fs::create_symlink("real/s.xml", path("l.xml"));
+        if (c.existing) {
+            write_file(path(c.existing), "old");
+            ::chmod(path(c.existing).c_str(), 0640);
+        }
+        const std::vector<std::string> before = names();
+        OutputFile file;
+        std::string reason;
+        ASSERT_TRUE(open_output(path(c.target), file, reason)) << reason;
+        ASSERT_TRUE(write_output(file, "half ", reason)) << reason;
+        ASSERT_TRUE(write_output(file, "and the rest", reason)) << reason;
+        EXPECT_EQ(names(), before);
+        EXPECT_TRUE(file.temp.empty()) << file.temp;
+        ASSERT_TRUE(commit_output(file, reason)) << reason;
+        std::vector<std::string> after = before;
+        if (!c.existing) after.push_back(c.written);
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(names(), after);
+        EXPECT_EQ(read_file_or_empty(path(c.written)), "half and the rest");
+        struct stat st {};
+        ASSERT_EQ(::stat(path(c.written).c_str(), &st), 0);
+        // A new file has the umask's mode; a replacement keeps the earlier file's.
+        if (c.existing) {
+            EXPECT_EQ(st.st_mode & 0777, 0640u) << std::oct << (st.st_mode & 0777);
+        }
+        EXPECT_TRUE(file.temp.empty()) << file.temp;
+    }
+}
+
+TEST_F(FileIo, WriteOverTheFileSizeLimitFailsAndLeavesNothing) {
+    // With SIGXFSZ ignored (as kerno-lum does), a write past RLIMIT_FSIZE fails with EFBIG
+    // instead of ending the process; the output is abandoned and the earlier file kept.
+    struct Restore {
+        rlimit limit{};
+        void (*action)(int) = SIG_DFL;
+        ~Restore() {
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, action);
+        }
+    } restore;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &restore.limit), 0);
+    restore.action = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = restore.limit;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    write_file(path("s.xml"), "old");
+    for (const char* target : {"new.xml", "s.xml"}) {
+        SCOPED_TRACE(target);
+        OutputFile file;
+        std::string reason;
+        ASSERT_TRUE(open_output(path(target), file, reason)) << reason;
+        ASSERT_TRUE(write_output(file, std::string(3000, 'x'), reason)) << reason;
+        EXPECT_FALSE(write_output(file, std::string(3000, 'y'), reason));
+        EXPECT_EQ(reason, std::strerror(EFBIG));
+        abandon_output(file);
+        EXPECT_TRUE(file.stray.empty()) << file.stray;
+        EXPECT_EQ(names(), std::vector<std::string>{"s.xml"});
+        EXPECT_EQ(read_file_or_empty(path("s.xml")), "old");
+    }
 }
 
 TEST_F(FileIo, DevicesAndPipesAreWrittenDirectly) {
