@@ -145,7 +145,9 @@ for what, path, projects, log, findings in logs:
             ok = cp1252(part.split(b"\0")[0]) == values[field]
         else:
             ok = int.from_bytes(part, "little", signed=True) == values[field]
-        if not ok:
+        # What a cut file does not hold has the whole file as its region.
+        cut = any(f["rule"] == "truncated-project" and f.get("project") == finding.get("project") for f in findings)
+        if not ok and not (cut and whole):
             fail(f"{what}: {field} at {region} of {os.fsdecode(file)} holds {part[:40]!r}")
 
 print(f"{len(logs)} SARIF logs validated, {regions} regions checked")

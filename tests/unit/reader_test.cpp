@@ -212,7 +212,9 @@ TEST(Reader, CutFilesTellWhatTheyLack) {
                                   &layout))
             << c.what << ": " << reason;
         EXPECT_EQ(layout.missing, c.missing) << c.what;
-        if (c.missing) EXPECT_EQ(layout.cut, c.cut) << c.what;
+        if (c.missing) {
+            EXPECT_EQ(layout.cut, c.cut) << c.what;
+        }
     }
     EXPECT_EQ(truncation_message(92), "the file ends 92 bytes before its settings end; the missing bytes read as zeros");
 }
