@@ -261,7 +261,8 @@ int run_copy_list(const Call& call, Sink& out, Sink& err) {
     return 0;
 }
 
-// diff: exit 0 the same, 1 different, 2 a refused file (as diff(1) for trouble).
+// diff: exit 0 the same, 1 different, 2 a refused file (as diff(1) for trouble; a failed
+// write of the output is trouble too, see run_kerno_lum).
 int run_diff(const Call& call, Sink& out, Sink& err) {
     Project sides[2];
     for (std::size_t i = 0; i < 2; ++i) {
@@ -326,7 +327,9 @@ int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, Sink&
     int status = run_command(args, env, out, err);
     if (!out.flush()) {
         err.append(prefix(use_color(std::nullopt, env.stderr_is_terminal, env)) + "write error: " + out.reason() + "\n");
-        status = 1;
+        // diff's 1 means "they differ": its trouble is 2, as diff(1)'s.
+        const CommandRow* command = args.empty() ? nullptr : find_command(args[0]);
+        status = command && command->id == CommandId::diff ? 2 : 1;
     }
     err.flush();
     return status;
