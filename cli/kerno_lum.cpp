@@ -108,7 +108,7 @@ std::string_view apk_folder_of(const Call& call) {
 }
 
 CheckContext check_context(const Call& call) {
-    return {apk_folder_of(call), call.codepage, [](const std::string& p) { return is_file(p); }};
+    return {apk_folder_of(call), call.codepage, look_up_non_folder};
 }
 
 // A check's exit status: 1 for an error, or with --strict a warning.

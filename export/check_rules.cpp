@@ -3,7 +3,7 @@
 
 namespace kerno {
 
-constexpr std::array<RuleInfo, 13> rule_table = {{
+constexpr std::array<RuleInfo, 14> rule_table = {{
     {Rule::unreadable_project, "unreadable-project", "The project file cannot be read",
      "The file cannot be opened, or it is not a Kerno APK project: it is shorter than its header and revision "
      "call for. Nothing in it can be checked and no build script can be written from it.",
@@ -64,6 +64,13 @@ constexpr std::array<RuleInfo, 13> rule_table = {{
      "With the advanced settings on, the console's font size and font type and the screen orientation are "
      "numbers from their lists; a value outside them reaches the app as it is, which does not expect it.",
      "Choose one of the listed values in the packager.", Level::warning},
+    {Rule::unreadable_source, "unreadable-source", "A file that the build copies cannot be looked up",
+     "Looking the file up failed for another reason than its absence: a folder of the path that cannot be "
+     "searched, a file where the path has a folder, an I/O error. Whether the file is there cannot be told, and "
+     "the build tool, which meets the same failure, cannot copy it.",
+     "Give the account that runs the check and the build access to every folder of the path, correct the path, or "
+     "repair the disk; the message names the system's reason.",
+     Level::error},
 }};
 
 namespace {

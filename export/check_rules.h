@@ -28,6 +28,7 @@ enum class Rule : unsigned char {
     invalid_version_code,
     invalid_colour,
     value_outside_list,
+    unreadable_source,
 };
 
 struct RuleInfo {
@@ -39,7 +40,7 @@ struct RuleInfo {
     Level level;
 };
 
-extern const std::array<RuleInfo, 13> rule_table;
+extern const std::array<RuleInfo, 14> rule_table;
 
 const RuleInfo& rule_info(Rule rule);
 

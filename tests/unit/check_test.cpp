@@ -11,6 +11,10 @@
 #include "tests/unit/fixture.h"
 #include "tests/unit/support.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 using namespace kerno;
 using namespace kerno::fixture;
 
@@ -26,12 +30,25 @@ Project clean_project() {
     return p;
 }
 
-std::vector<std::string> lines(const Project& record, const std::set<std::string>& missing = {}) {
+// A disk on which the paths of missing are not there, those of failed cannot be looked up
+// ("Permission denied") and every other path is a file.
+CheckContext context(std::set<std::string> missing, std::set<std::string> failed = {}) {
+    return {APK, 1252, [missing = std::move(missing), failed = std::move(failed)](const std::string& path,
+                                                                                  std::string& reason) {
+                if (failed.contains(path)) {
+                    reason = "Permission denied";
+                    return Lookup::failed;
+                }
+                return missing.contains(path) ? Lookup::missing : Lookup::found;
+            }};
+}
+
+std::vector<std::string> lines(const Project& record, const std::set<std::string>& missing = {},
+                               const std::set<std::string>& failed = {}) {
     Project p = record;
     apply_display_defaults(p);
-    const CheckContext ctx{APK, 1252, [&](const std::string& path) { return !missing.contains(path); }};
     std::vector<std::string> out;
-    for (const Finding& f : check_project(p, ctx))
+    for (const Finding& f : check_project(p, context(missing, failed)))
         out.push_back(std::string(level_name(f.level)) + ": " + subject_name(f.subject) + ": " + f.message);
     return out;
 }
@@ -136,6 +153,23 @@ TEST(Check, EachRuleReportsItsFinding) {
     check_rows(rows);
 }
 
+// A source whose lookup fails is not reported as missing: each kind of source names the
+// system's reason, beside one that is missing.
+TEST(Check, SourcesThatCannotBeLookedUpNameTheReason) {
+    const std::set<std::string> failed = {
+        "C:\\apk\\lum-quill\\source\\trader.bas", "C:\\work\\trader\\icon.png", "C:\\work\\keys\\release.keystore",
+        "C:\\work\\trader\\splash.png", "C:\\apk\\lum-quill\\data\\ships.png"};
+    const std::vector<std::string> expected = {
+        "error: main_program: cannot look up C:\\apk\\lum-quill\\source\\trader.bas: Permission denied",
+        "error: icon_file: cannot look up C:\\work\\trader\\icon.png: Permission denied",
+        "error: certificate_file: cannot look up C:\\work\\keys\\release.keystore: Permission denied",
+        "error: splash_image: cannot look up C:\\work\\trader\\splash.png: Permission denied",
+        "error: resources[1]: cannot look up C:\\apk\\lum-quill\\data\\ships.png: Permission denied",
+        "error: resources[4]: file not found: C:\\apk\\lum-quill\\data\\save.DB",
+    };
+    EXPECT_EQ(lines(clean_project(), {"C:\\apk\\lum-quill\\data\\save.DB"}, failed), expected);
+}
+
 TEST(Check, BrokenProjectReportsEveryFindingInFieldOrder) {
     Project p = full_project();  // splash.jpeg
     set_text(p, Field::package_name, "com.1trader");
@@ -173,30 +207,30 @@ TEST(Check, BrokenProjectReportsEveryFindingInFieldOrder) {
 TEST(Check, FindingsNameTheirRules) {
     const struct {
         std::function<void(Project&)> change;
-        std::set<std::string> missing;
+        std::set<std::string> missing, failed;
         Rule rule;
     } cases[] = {
-        {[](Project& p) { p.revision = 0; }, {}, Rule::unknown_revision},
-        {[](Project& p) { set_text(p, Field::app_name, "\x01"); }, {}, Rule::xml_control_character},
-        {[](Project& p) { p.resources.set(0, "0a\x02.png"); }, {}, Rule::xml_control_character},
-        {[](Project& p) { set_text(p, Field::version_name, ""); }, {}, Rule::empty_required_text},
-        {[](Project& p) { set_text(p, Field::app_folder, ""); }, {}, Rule::empty_app_folder},
-        {[](Project& p) { set_text(p, Field::package_name, "x"); }, {}, Rule::invalid_package_name},
-        {nullptr, {"C:\\work\\trader\\icon.png"}, Rule::missing_source},
-        {[](Project& p) { p.resources.push_back(""); }, {}, Rule::empty_resource},
-        {[](Project& p) { set_text(p, Field::certificate_password, ""); }, {}, Rule::certificate_without_password},
-        {[](Project& p) { set_text(p, Field::splash_image, "s.jpeg"); }, {}, Rule::splash_image_extension},
-        {[](Project& p) { set_text(p, Field::version_code, "0"); }, {}, Rule::invalid_version_code},
-        {[](Project& p) { set_text(p, Field::console_back_color, "white"); }, {}, Rule::invalid_colour},
-        {[](Project& p) { set_int(p, Field::console_font_type, 9); }, {}, Rule::value_outside_list},
+        {[](Project& p) { p.revision = 0; }, {}, {}, Rule::unknown_revision},
+        {[](Project& p) { set_text(p, Field::app_name, "\x01"); }, {}, {}, Rule::xml_control_character},
+        {[](Project& p) { p.resources.set(0, "0a\x02.png"); }, {}, {}, Rule::xml_control_character},
+        {[](Project& p) { set_text(p, Field::version_name, ""); }, {}, {}, Rule::empty_required_text},
+        {[](Project& p) { set_text(p, Field::app_folder, ""); }, {}, {}, Rule::empty_app_folder},
+        {[](Project& p) { set_text(p, Field::package_name, "x"); }, {}, {}, Rule::invalid_package_name},
+        {nullptr, {"C:\\work\\trader\\icon.png"}, {}, Rule::missing_source},
+        {nullptr, {}, {"C:\\work\\trader\\icon.png"}, Rule::unreadable_source},
+        {[](Project& p) { p.resources.push_back(""); }, {}, {}, Rule::empty_resource},
+        {[](Project& p) { set_text(p, Field::certificate_password, ""); }, {}, {}, Rule::certificate_without_password},
+        {[](Project& p) { set_text(p, Field::splash_image, "s.jpeg"); }, {}, {}, Rule::splash_image_extension},
+        {[](Project& p) { set_text(p, Field::version_code, "0"); }, {}, {}, Rule::invalid_version_code},
+        {[](Project& p) { set_text(p, Field::console_back_color, "white"); }, {}, {}, Rule::invalid_colour},
+        {[](Project& p) { set_int(p, Field::console_font_type, 9); }, {}, {}, Rule::value_outside_list},
     };
     std::set<Rule> reached;
     for (const auto& c : cases) {
         Project p = clean_project();
         if (c.change) c.change(p);
         apply_display_defaults(p);
-        const CheckContext ctx{APK, 1252, [&](const std::string& path) { return !c.missing.contains(path); }};
-        const std::vector<Finding> found = check_project(p, ctx);
+        const std::vector<Finding> found = check_project(p, context(c.missing, c.failed));
         std::set<Rule> rules;
         for (const Finding& f : found) {
             rules.insert(f.rule);
@@ -318,8 +352,7 @@ TEST(Check, ControlCharactersAreReportedExactlyWhenTheScriptHoldsThem) {
         report_xml_controls(p, 1252, [&](std::string_view f, std::string_view message) {
             reported.push_back(std::string(f) + ": " + std::string(message));
         });
-        const CheckContext ctx{APK, 1252, [](const std::string&) { return true; }};
-        for (const Finding& f : check_project(p, ctx))
+        for (const Finding& f : check_project(p, context({})))
             if (f.rule == Rule::xml_control_character) checked.push_back(subject_name(f.subject) + ": " + f.message);
         EXPECT_EQ(reported, expected) << what;
         EXPECT_EQ(checked, expected) << what;
@@ -428,3 +461,31 @@ TEST_F(CheckCommand, ReportsFindingsAsLinesOrJsonAndExitsOneOnAnError) {
 
     EXPECT_EQ(run_cli({"check", project, "--output", "x"}).status, 2);
 }
+
+#ifndef _WIN32
+// On the disk: a folder is no file, and a path through a file (ENOTDIR, as root too) or
+// through a folder that cannot be searched (EACCES; root's lookups pass any mode) cannot be
+// looked up, which is not a missing file.
+TEST_F(CheckCommand, SourcesThatCannotBeLookedUpOnTheDisk) {
+    write_file(path("plain"), "PRINT 1");
+    std::filesystem::create_directories(path("folder.png"));
+    std::filesystem::create_directories(path("locked"));
+    write_file(path("locked/release.keystore"), "key");
+    Project p = minimal_project();
+    set_text(p, Field::main_program, "plain/main.bas");
+    set_text(p, Field::icon_file, "folder.png");
+    set_text(p, Field::certificate_file, "locked/release.keystore");
+    set_text(p, Field::certificate_password, "pw");
+    const std::string project = write_project("p.lum", p);
+    std::filesystem::permissions(path("locked"), std::filesystem::perms::none);
+    const CliResult r = run_cli({"check", project, "--apk-folder", dir});
+    std::filesystem::permissions(path("locked"), std::filesystem::perms::owner_all);
+    std::string expected = "error: main_program: cannot look up " + path("plain/main.bas") + ": Not a directory\n" +
+                           "error: icon_file: file not found: " + path("folder.png") + "\n";
+    if (geteuid() != 0)
+        expected += "error: certificate_file: cannot look up " + path("locked/release.keystore") + ": Permission denied\n";
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+}
+#endif
