@@ -1,5 +1,5 @@
 // The project check: missing or unreadable sources, invalid ids and numbers, values the script
-// would mangle.
+// would mangle or leave out.
 #include "export/project_check.h"
 
 #include "export/field_text.h"
@@ -109,6 +109,16 @@ std::string field_xml_message(const Project& p, Field f, unsigned codepage) {
 
 std::string resource_xml_message(std::string_view entry, bool advanced, unsigned codepage) {
     return resource_in_script(entry, advanced) ? xml_control_message(resource_path(entry), codepage) : std::string();
+}
+
+// The window ticks a box for any flag but 0; the script writes what the flag stands for
+// only when it is exactly 1.
+bool ticked_not_one(std::int32_t flag) { return flag != 0 && flag != 1; }
+
+// The message for such a flag; what: what the script leaves out.
+std::string left_out_message(std::int32_t flag, std::string_view what) {
+    return "is " + std::to_string(flag) + ": the window shows it ticked, the build script leaves " + std::string(what) +
+           " (only 1 is written)";
 }
 
 struct Checker {
@@ -303,6 +313,15 @@ void check_project(const Project& p, const CheckContext& ctx, const std::functio
     c.xml_text(Field::progress_marker);
     c.xml_text(Field::splash_color);
     if (advanced) c.colour(Field::splash_color, false);
+    // Start at boot is written with the advanced settings only, the permissions always.
+    if (const std::int32_t boot = get_int(p, Field::start_at_boot); advanced && ticked_not_one(boot))
+        c.add(Rule::flag_not_one, Field::start_at_boot,
+              left_out_message(boot, "out its permission RECEIVE_BOOT_COMPLETED, which starting at boot needs"));
+    for (int k = 0; k < PERMISSION_COUNT; ++k)
+        if (const std::int32_t flag = get_permission(p, k); ticked_not_one(flag))
+            c.add(Rule::flag_not_one, Field::permissions,
+                  permission_name(k) + " (flag " + std::to_string(k + 1) + " of " + std::to_string(PERMISSION_COUNT) +
+                      ") " + left_out_message(flag, "it out"));
     c.xml_text(Field::console_title);
     c.xml_text(Field::input_prompt);
 

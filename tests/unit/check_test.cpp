@@ -1,6 +1,7 @@
 // The project check: one row per rule, field order, source resolution, and the command.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -22,11 +23,12 @@ namespace {
 
 constexpr const char* APK = "C:\\apk";
 
-// The full example with a three-letter splash extension: nothing to report when every
-// file exists.
+// The full example with a three-letter splash extension and its CAMERA flag 1: nothing to
+// report when every file exists.
 Project clean_project() {
     Project p = full_project();
     set_text(p, Field::splash_image, "C:\\work\\trader\\splash.png");
+    set_permission(p, 8, 1);
     return p;
 }
 
@@ -170,6 +172,73 @@ TEST(Check, SourcesThatCannotBeLookedUpNameTheReason) {
     EXPECT_EQ(lines(clean_project(), {"C:\\apk\\lum-quill\\data\\save.DB"}, failed), expected);
 }
 
+// The window ticks a box for any flag but 0; the script writes a permission, and with the
+// advanced settings the start at boot, only for exactly 1.
+TEST(Check, FlagsTickedInTheWindowButLeftOutOfTheScript) {
+    const auto left_out = [](const std::string& flag) {
+        return "is " + flag + ": the window shows it ticked, the build script leaves ";
+    };
+    const auto boot = [&](const std::string& flag) {
+        return "warning: start_at_boot: " + left_out(flag) +
+               "out its permission RECEIVE_BOOT_COMPLETED, which starting at boot needs (only 1 is written)";
+    };
+    const auto internet = [&](const std::string& flag) {
+        return "warning: permissions: INTERNET (flag 2 of 21) " + left_out(flag) + "it out (only 1 is written)";
+    };
+    const struct {
+        int advanced;
+        std::int32_t value;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {1, 0, {}},
+        {1, 1, {}},
+        {1, 2, {boot("2"), internet("2")}},
+        {1, -1, {boot("-1"), internet("-1")}},
+        {0, 2, {internet("2")}},  // start at boot is not written without the advanced settings
+    };
+    for (const auto& c : cases) {
+        Project p = clean_project();
+        set_int(p, Field::advanced, c.advanced);
+        set_int(p, Field::start_at_boot, c.value);
+        set_permission(p, 1, c.value);
+        EXPECT_EQ(lines(p), c.expected) << "advanced " << c.advanced << ", value " << c.value;
+    }
+
+    // Against the generator: every flag of either kind is reported exactly when it is ticked
+    // and the script leaves out what it writes for the flag at 1.
+    const std::vector<std::string> names = make_permission_names();
+    const auto script = [&](Project p) {
+        apply_display_defaults(p);
+        return build_script(p, ScriptContext{APK, names, "C:\\Kerno\\", 1252});
+    };
+    int reported = 0;
+    for (const int advanced : {0, 1}) {
+        for (int k = -1; k < PERMISSION_COUNT; ++k) {
+            const std::string line =
+                "<add_permission name=\"" + (k < 0 ? std::string("RECEIVE_BOOT_COMPLETED") : names[k]) + "\" />";
+            const std::string field = k < 0 ? "start_at_boot" : "permissions";
+            for (const std::int32_t value : {0, 1, 2, -1, INT32_MIN}) {
+                Project p = clean_project();
+                set_int(p, Field::advanced, advanced);
+                set_int(p, Field::start_at_boot, 0);
+                for (int i = 0; i < PERMISSION_COUNT; ++i) set_permission(p, i, 0);
+                if (k < 0) set_int(p, Field::start_at_boot, value);
+                else set_permission(p, k, value);
+                Project at_one = p;
+                if (k < 0) set_int(at_one, Field::start_at_boot, 1);
+                else set_permission(at_one, k, 1);
+                const bool dropped =
+                    value != 0 && script(at_one).find(line) != std::string::npos && script(p).find(line) == std::string::npos;
+                std::size_t found = 0;
+                for (const std::string& l : lines(p)) found += l.starts_with("warning: " + field + ": ");
+                EXPECT_EQ(found, dropped ? 1u : 0u) << line << " " << value << (advanced ? " (advanced)" : "");
+                reported += dropped;
+            }
+        }
+    }
+    EXPECT_GT(reported, 0);
+}
+
 TEST(Check, BrokenProjectReportsEveryFindingInFieldOrder) {
     Project p = full_project();  // splash.jpeg
     set_text(p, Field::package_name, "com.1trader");
@@ -192,6 +261,8 @@ TEST(Check, BrokenProjectReportsEveryFindingInFieldOrder) {
         "warning: splash_image: the extension is not three letters; the copy would be named \"splash.peg\"",
         "error: version_name: is empty",
         "error: version_code: \"\" is not a whole number from 1 to 2100000000",
+        "warning: permissions: CAMERA (flag 9 of 21) is 2: the window shows it ticked, the build script leaves it "
+        "out (only 1 is written)",
         "error: input_prompt: control character U+001B cannot be written in XML",
         "warning: screen_orientation: 6 is outside the list of values 1 to 5",
         "error: resources[1]: file not found: C:\\apk\\lum-quill\\data\\ships.png",
@@ -224,6 +295,7 @@ TEST(Check, FindingsNameTheirRules) {
         {[](Project& p) { set_text(p, Field::version_code, "0"); }, {}, {}, Rule::invalid_version_code},
         {[](Project& p) { set_text(p, Field::console_back_color, "white"); }, {}, {}, Rule::invalid_colour},
         {[](Project& p) { set_int(p, Field::console_font_type, 9); }, {}, {}, Rule::value_outside_list},
+        {[](Project& p) { set_permission(p, 0, -1); }, {}, {}, Rule::flag_not_one},
     };
     std::set<Rule> reached;
     for (const auto& c : cases) {
