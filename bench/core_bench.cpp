@@ -78,7 +78,8 @@ void BM_CheckProject(benchmark::State& state) {
     const std::string& bytes = project_bytes(static_cast<std::size_t>(state.range(0)));
     Project p;
     parse_project(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), p);
-    const CheckContext ctx{"C:\\apk", 1252, [](const std::string& path) { return !path.empty(); }};
+    const CheckContext ctx{"C:\\apk", 1252,
+                           [](const std::string& path, std::string&) { return path.empty() ? Lookup::missing : Lookup::found; }};
     std::size_t findings = 0;
     for (auto _ : state) check_project(p, ctx, [&](const Finding&) { ++findings; });
     benchmark::DoNotOptimize(findings);

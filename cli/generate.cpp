@@ -137,7 +137,7 @@ std::string man_page() {
     m += ".TP\n.B 1\n" + roff("A refused project, a failed write or an error found by check (with several projects the "
                              "worst of them; the others still run); for diff, the projects differ.") +
          "\n";
-    m += ".TP\n.B 2\n" + roff("A usage error (nothing is done); for diff, also a refused project.") + "\n";
+    m += ".TP\n.B 2\n" + roff("A usage error (nothing is done); for diff, also a refused project or a failed write.") + "\n";
     m += ".SH ENVIRONMENT\n";
     m += ".TP\n.B NO_COLOR\n" +
          roff("Set to any non-empty value, no colour is written (as with --color never); --color always still "

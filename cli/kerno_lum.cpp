@@ -113,7 +113,7 @@ std::string_view apk_folder_of(const Call& call) {
 }
 
 CheckContext check_context(const Call& call, const LoadResult& loaded) {
-    return {apk_folder_of(call), call.codepage, [](const std::string& p) { return is_file(p); }, loaded.layout.missing};
+    return {apk_folder_of(call), call.codepage, look_up_non_folder, loaded.layout.missing};
 }
 
 // A check's exit status: 1 for an error, or with --strict a warning.
@@ -273,7 +273,8 @@ int run_copy_list(const Call& call, Sink& out, Sink& err) {
     return 0;
 }
 
-// diff: exit 0 the same, 1 different, 2 a refused file (as diff(1) for trouble).
+// diff: exit 0 the same, 1 different, 2 a refused file (as diff(1) for trouble; a failed
+// write of the output is trouble too, see run_kerno_lum).
 int run_diff(const Call& call, Sink& out, Sink& err) {
     Project sides[2];
     for (std::size_t i = 0; i < 2; ++i) {
@@ -338,7 +339,9 @@ int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, Sink&
     int status = run_command(args, env, out, err);
     if (!out.flush()) {
         err.append(prefix(use_color(std::nullopt, env.stderr_is_terminal, env)) + "write error: " + out.reason() + "\n");
-        status = 1;
+        // diff's 1 means "they differ": its trouble is 2, as diff(1)'s.
+        const CommandRow* command = args.empty() ? nullptr : find_command(args[0]);
+        status = command && command->id == CommandId::diff ? 2 : 1;
     }
     err.flush();
     return status;

@@ -34,10 +34,11 @@ struct CliEnv {
 // Runs one command (or --help, --version, --generate KIND). args are UTF-8 and exclude the
 // program name. Standard output and
 // error go to out and err (UTF-8) as they are made; out is flushed before the return, and a
-// failed write to it is reported on err ("kerno-lum: write error: REASON", status 1). The
-// result is the exit status: 0 success, 1 refused project, failed write or a check that
-// found an error, 2 usage error (one line and a pointer to --help; with several projects
-// the worst of them); diff: 0 the same, 1 different, 2 trouble.
+// failed write to it is reported on err ("kerno-lum: write error: REASON", status 1; for
+// diff 2). The result is the exit status: 0 success, 1 refused project, failed write or a
+// check that found an error, 2 usage error (one line and a pointer to --help; with several
+// projects the worst of them); diff: 0 the same, 1 different, 2 trouble (a refused file, a
+// failed write, a usage error).
 int run_kerno_lum(const std::vector<std::string>& args, const CliEnv& env, Sink& out, Sink& err);
 
 // A destination for a sink: the stream, flushed after every piece so that each failure

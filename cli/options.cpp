@@ -53,7 +53,7 @@ const CommandRow commands[] = {
      "NEW\"; resources by position, \"resources[N]: + NEW\" for an entry only B has and\n"
      "\"resources[N]: - OLD\" for one only A has; with --json a list of {\"field\", \"old\",\n"
      "\"new\"} (null where a side has no such entry). Exits 0 when they are the same, 1 when\n"
-     "they differ, 2 for a refused file or a usage error.\n",
+     "they differ, 2 for a refused file, a failed write or a usage error.\n",
      run_diff},
 };
 
@@ -321,7 +321,7 @@ std::string whole_help() {
     out += "\nExit status: 0 success; 1 a refused project, a failed write or a check error (with\n"
            "--strict, a warning too; with several projects the worst of them; the others still\n"
            "run); 2 a usage error (nothing is done). diff: 0 the same, 1 different, 2 a refused\n"
-           "file or a usage error.\n"
+           "file, a failed write or a usage error.\n"
            "\nEnvironment: NO_COLOR, set and not empty, turns colour off (as --color never).\n"
            "--generate writes the man page or a shell's completion script to standard output.\n";
     return out;

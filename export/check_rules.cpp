@@ -3,7 +3,7 @@
 
 namespace kerno {
 
-constexpr std::array<RuleInfo, 14> rule_table = {{
+constexpr std::array<RuleInfo, 16> rule_table = {{
     {Rule::unreadable_project, "unreadable-project", "The project file cannot be read",
      "The file cannot be opened, or it is not a Kerno APK project: it is shorter than its header and revision "
      "call for. Nothing in it can be checked and no build script can be written from it.",
@@ -71,6 +71,21 @@ constexpr std::array<RuleInfo, 14> rule_table = {{
      "colours, sizes of 0), so a build from it is not the app that was saved.",
      "Restore the whole project file (a copy or a download was cut short), or open and save it with the packager.",
      Level::error},
+    {Rule::unreadable_source, "unreadable-source", "A file that the build copies cannot be looked up",
+     "Looking the file up failed for another reason than its absence: a folder of the path that cannot be "
+     "searched, a file where the path has a folder, an I/O error. Whether the file is there cannot be told, and "
+     "the build tool, which meets the same failure, cannot copy it.",
+     "Give the account that runs the check and the build access to every folder of the path, correct the path, or "
+     "repair the disk; the message names the system's reason.",
+     Level::error},
+    {Rule::flag_not_one, "flag-not-one", "A setting is ticked in the window but left out of the build script",
+     "The window ticks a check box for any value but 0, while the build script writes a permission, and with the "
+     "advanced settings the start at boot (its RECEIVE_BOOT_COMPLETED permission), only when its flag is exactly 1. "
+     "A flag of another value, as another program or an edit may leave, looks set in the window and is missing "
+     "from the built app.",
+     "Untick and tick the box again in the packager and save the project, or set the flag to 1 or 0 with --set "
+     "(permissions takes all 21 flags).",
+     Level::warning},
 }};
 
 namespace {

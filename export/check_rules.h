@@ -29,6 +29,8 @@ enum class Rule : unsigned char {
     invalid_colour,
     value_outside_list,
     truncated_project,
+    unreadable_source,
+    flag_not_one,
 };
 
 struct RuleInfo {
@@ -40,7 +42,7 @@ struct RuleInfo {
     Level level;
 };
 
-extern const std::array<RuleInfo, 14> rule_table;
+extern const std::array<RuleInfo, 16> rule_table;
 
 const RuleInfo& rule_info(Rule rule);
 

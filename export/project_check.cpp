@@ -1,10 +1,10 @@
-// The project check: missing sources, invalid ids and numbers, values the script would mangle.
+// The project check: missing or unreadable sources, invalid ids and numbers, values the script
+// would mangle or leave out.
 #include "export/project_check.h"
 
 #include "export/field_text.h"
 
 #include <cstdint>
-#include <optional>
 
 #include "export/build_script.h"
 #include "export/format.h"
@@ -112,12 +112,23 @@ std::string resource_xml_message(std::string_view entry, bool advanced, unsigned
     return resource_in_script(entry, advanced) ? xml_control_message(resource_path(entry), codepage) : std::string();
 }
 
+// The window ticks a box for any flag but 0; the script writes what the flag stands for
+// only when it is exactly 1.
+bool ticked_not_one(std::int32_t flag) { return flag != 0 && flag != 1; }
+
+// The message for such a flag; what: what the script leaves out.
+std::string left_out_message(std::int32_t flag, std::string_view what) {
+    return "is " + std::to_string(flag) + ": the window shows it ticked, the build script leaves " + std::string(what) +
+           " (only 1 is written)";
+}
+
 struct Checker {
     const Project& p;
     const CheckContext& ctx;
     const std::function<void(const Finding&)>& report;
     AnsiDecoder decoder;
     std::string converted;  // reused for every resource
+    std::string reason;     // of a failed lookup
 
     std::string utf8(Field f) const { return ansi_to_utf8(get_text(p, f), ctx.codepage); }
 
@@ -126,17 +137,20 @@ struct Checker {
     }
     void add(Rule rule, Field f, std::string message) { add(rule, Subject{Subject::Kind::field, f, 0}, std::move(message)); }
 
-    // The source resolved as the build tool resolves it, when that is not a file.
-    std::optional<std::string> missing(std::string_view ansi_path) {
+    // The source resolved as the build tool resolves it, reported when it is not a file or
+    // when that cannot be told.
+    void source(Subject subject, std::string_view ansi_path) {
         converted.clear();
         append_utf8(converted, ansi_path, decoder);
-        std::string path = source_path(ctx.apk_folder, converted);
-        if (ctx.is_file(path)) return std::nullopt;
-        return path;
+        const std::string path = source_path(ctx.apk_folder, converted);
+        reason.clear();
+        switch (ctx.look_up(path, reason)) {
+            case Lookup::found: break;
+            case Lookup::missing: add(Rule::missing_source, subject, "file not found: " + path); break;
+            case Lookup::failed: add(Rule::unreadable_source, subject, "cannot look up " + path + ": " + reason); break;
+        }
     }
-    void source(Field f) {
-        if (const auto path = missing(get_text(p, f))) add(Rule::missing_source, f, "file not found: " + *path);
-    }
+    void source(Field f) { source(Subject{Subject::Kind::field, f, 0}, get_text(p, f)); }
 
     void known_revision() {
         if (p.revision < 1 || p.revision > 3)
@@ -251,7 +265,7 @@ std::vector<Finding> check_project(const Project& p, const CheckContext& ctx) {
 }
 
 void check_project(const Project& p, const CheckContext& ctx, const std::function<void(const Finding&)>& report) {
-    Checker c{p, ctx, report, make_ansi_decoder(ctx.codepage), {}};
+    Checker c{p, ctx, report, make_ansi_decoder(ctx.codepage), {}, {}};
     const auto T = [&](Field f) { return get_text(p, f); };
     const bool advanced = get_int(p, Field::advanced) != 0;
 
@@ -302,6 +316,15 @@ void check_project(const Project& p, const CheckContext& ctx, const std::functio
     c.xml_text(Field::progress_marker);
     c.xml_text(Field::splash_color);
     if (advanced) c.colour(Field::splash_color, false);
+    // Start at boot is written with the advanced settings only, the permissions always.
+    if (const std::int32_t boot = get_int(p, Field::start_at_boot); advanced && ticked_not_one(boot))
+        c.add(Rule::flag_not_one, Field::start_at_boot,
+              left_out_message(boot, "out its permission RECEIVE_BOOT_COMPLETED, which starting at boot needs"));
+    for (int k = 0; k < PERMISSION_COUNT; ++k)
+        if (const std::int32_t flag = get_permission(p, k); ticked_not_one(flag))
+            c.add(Rule::flag_not_one, Field::permissions,
+                  permission_name(k) + " (flag " + std::to_string(k + 1) + " of " + std::to_string(PERMISSION_COUNT) +
+                      ") " + left_out_message(flag, "it out"));
     c.xml_text(Field::console_title);
     c.xml_text(Field::input_prompt);
 
@@ -322,8 +345,7 @@ void check_project(const Project& p, const CheckContext& ctx, const std::functio
         if (resource_is_folder(entry)) continue;
         // A cut file leaves entries empty: there is no path to look for.
         if (resource_path(entry).empty()) c.add(Rule::empty_resource, resource_subject(i), "is empty");
-        else if (const auto path = c.missing(resource_path(entry)))
-            c.add(Rule::missing_source, resource_subject(i), "file not found: " + *path);
+        else c.source(resource_subject(i), resource_path(entry));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "export/check_rules.h"
+#include "project/file_io.h"
 #include "project/project.h"
 
 namespace kerno {
@@ -41,8 +42,9 @@ Finding unreadable_project(std::string_view path, std::string_view reason);
 struct CheckContext {
     std::string_view apk_folder;  // UTF-8; relative sources are resolved against it
     unsigned codepage = 1252;     // code page of the record's texts
-    // True when the UTF-8 path names an existing file (not a folder).
-    std::function<bool(const std::string&)> is_file;
+    // What the UTF-8 path names: a file (found), nothing or a folder (missing), or a lookup
+    // that failed, with the reason; look_up_non_folder on the disk.
+    std::function<Lookup(const std::string& path, std::string& reason)> look_up;
     // How many bytes the project's file lacks against the layout it names (FileLayout::missing).
     std::uint64_t missing_bytes = 0;
 };

@@ -77,7 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kerno::report_xml_controls(p, cp, [&](std::string_view, std::string_view) { reported = true; });
     require(reported == control_in_script);
 
-    const kerno::CheckContext check{"C:\\apk", cp, [](const std::string& path) { return path.size() % 2 == 0; }};
+    // Every answer of a lookup, by the path's length.
+    const kerno::CheckContext check{"C:\\apk", cp, [](const std::string& path, std::string& reason) {
+                                        if (path.size() % 3 == 0) return kerno::Lookup::found;
+                                        if (path.size() % 3 == 1) return kerno::Lookup::missing;
+                                        reason = "Permission denied";
+                                        return kerno::Lookup::failed;
+                                    }};
     for (const kerno::Finding& f : kerno::check_project(p, check)) require(valid_utf8(f.message));
 
     kerno::splash_summary(p);

@@ -90,8 +90,11 @@ void abandon_output(OutputFile& file);
 // The whole content at once, through the functions above.
 bool write_file_atomic(const std::string& path, std::string_view content, std::string& reason);
 
-// True when path names an existing file that is not a folder.
-bool is_file(const std::string& path);
+// Whether path names a file to copy, links followed: found (a file that is not a folder),
+// missing (nothing by that name, a link to nothing, or a folder), or failed (the lookup
+// itself failed, reason given: a folder of the path that cannot be searched, a file where a
+// folder of the path should be, an I/O error).
+Lookup look_up_non_folder(const std::string& path, std::string& reason);
 // What a path names, from one look at it.
 enum class PathKind { missing, folder, other };
 PathKind path_kind(const std::string& path);

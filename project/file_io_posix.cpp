@@ -548,9 +548,14 @@ void abandon_output(OutputFile& file) {
     file.temp.clear();
 }
 
-bool is_file(const std::string& path) {
+Lookup look_up_non_folder(const std::string& path, std::string& reason) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return Lookup::missing;
+        reason = errno_text(errno);
+        return Lookup::failed;
+    }
+    return S_ISDIR(st.st_mode) ? Lookup::missing : Lookup::found;
 }
 
 PathKind path_kind(const std::string& path) {

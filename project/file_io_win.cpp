@@ -308,9 +308,15 @@ void abandon_output(OutputFile& file) {
     file.temp.clear();
 }
 
-bool is_file(const std::string& path) {
+Lookup look_up_non_folder(const std::string& path, std::string& reason) {
     const DWORD attributes = GetFileAttributesW(widen(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return Lookup::missing;
+        reason = error_text(err);
+        return Lookup::failed;
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Lookup::missing : Lookup::found;
 }
 
 PathKind path_kind(const std::string& path) {

@@ -143,6 +143,8 @@ for what, path, projects, log, findings in logs:
             ok = whole  # the file does not hold the field
         elif isinstance(values[field], str):
             ok = cp1252(part.split(b"\0")[0]) == values[field]
+        elif isinstance(values[field], list):  # the permission flags, 32 bits each
+            ok = [int.from_bytes(part[i:i + 4], "little", signed=True) for i in range(0, len(part), 4)] == values[field]
         else:
             ok = int.from_bytes(part, "little", signed=True) == values[field]
         # What a cut file does not hold has the whole file as its region.

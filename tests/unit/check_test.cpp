@@ -1,6 +1,7 @@
 // The project check: one row per rule, field order, source resolution, and the command.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -11,6 +12,10 @@
 #include "tests/unit/fixture.h"
 #include "tests/unit/support.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 using namespace kerno;
 using namespace kerno::fixture;
 
@@ -18,20 +23,34 @@ namespace {
 
 constexpr const char* APK = "C:\\apk";
 
-// The full example with a three-letter splash extension: nothing to report when every
-// file exists.
+// The full example with a three-letter splash extension and its CAMERA flag 1: nothing to
+// report when every file exists.
 Project clean_project() {
     Project p = full_project();
     set_text(p, Field::splash_image, "C:\\work\\trader\\splash.png");
+    set_permission(p, 8, 1);
     return p;
 }
 
-std::vector<std::string> lines(const Project& record, const std::set<std::string>& missing = {}) {
+// A disk on which the paths of missing are not there, those of failed cannot be looked up
+// ("Permission denied") and every other path is a file.
+CheckContext context(std::set<std::string> missing, std::set<std::string> failed = {}) {
+    return {APK, 1252, [missing = std::move(missing), failed = std::move(failed)](const std::string& path,
+                                                                                  std::string& reason) {
+                if (failed.contains(path)) {
+                    reason = "Permission denied";
+                    return Lookup::failed;
+                }
+                return missing.contains(path) ? Lookup::missing : Lookup::found;
+            }};
+}
+
+std::vector<std::string> lines(const Project& record, const std::set<std::string>& missing = {},
+                               const std::set<std::string>& failed = {}) {
     Project p = record;
     apply_display_defaults(p);
-    const CheckContext ctx{APK, 1252, [&](const std::string& path) { return !missing.contains(path); }};
     std::vector<std::string> out;
-    for (const Finding& f : check_project(p, ctx))
+    for (const Finding& f : check_project(p, context(missing, failed)))
         out.push_back(std::string(level_name(f.level)) + ": " + subject_name(f.subject) + ": " + f.message);
     return out;
 }
@@ -136,6 +155,90 @@ TEST(Check, EachRuleReportsItsFinding) {
     check_rows(rows);
 }
 
+// A source whose lookup fails is not reported as missing: each kind of source names the
+// system's reason, beside one that is missing.
+TEST(Check, SourcesThatCannotBeLookedUpNameTheReason) {
+    const std::set<std::string> failed = {
+        "C:\\apk\\lum-quill\\source\\trader.bas", "C:\\work\\trader\\icon.png", "C:\\work\\keys\\release.keystore",
+        "C:\\work\\trader\\splash.png", "C:\\apk\\lum-quill\\data\\ships.png"};
+    const std::vector<std::string> expected = {
+        "error: main_program: cannot look up C:\\apk\\lum-quill\\source\\trader.bas: Permission denied",
+        "error: icon_file: cannot look up C:\\work\\trader\\icon.png: Permission denied",
+        "error: certificate_file: cannot look up C:\\work\\keys\\release.keystore: Permission denied",
+        "error: splash_image: cannot look up C:\\work\\trader\\splash.png: Permission denied",
+        "error: resources[1]: cannot look up C:\\apk\\lum-quill\\data\\ships.png: Permission denied",
+        "error: resources[4]: file not found: C:\\apk\\lum-quill\\data\\save.DB",
+    };
+    EXPECT_EQ(lines(clean_project(), {"C:\\apk\\lum-quill\\data\\save.DB"}, failed), expected);
+}
+
+// The window ticks a box for any flag but 0; the script writes a permission, and with the
+// advanced settings the start at boot, only for exactly 1.
+TEST(Check, FlagsTickedInTheWindowButLeftOutOfTheScript) {
+    const auto left_out = [](const std::string& flag) {
+        return "is " + flag + ": the window shows it ticked, the build script leaves ";
+    };
+    const auto boot = [&](const std::string& flag) {
+        return "warning: start_at_boot: " + left_out(flag) +
+               "out its permission RECEIVE_BOOT_COMPLETED, which starting at boot needs (only 1 is written)";
+    };
+    const auto internet = [&](const std::string& flag) {
+        return "warning: permissions: INTERNET (flag 2 of 21) " + left_out(flag) + "it out (only 1 is written)";
+    };
+    const struct {
+        int advanced;
+        std::int32_t value;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {1, 0, {}},
+        {1, 1, {}},
+        {1, 2, {boot("2"), internet("2")}},
+        {1, -1, {boot("-1"), internet("-1")}},
+        {0, 2, {internet("2")}},  // start at boot is not written without the advanced settings
+    };
+    for (const auto& c : cases) {
+        Project p = clean_project();
+        set_int(p, Field::advanced, c.advanced);
+        set_int(p, Field::start_at_boot, c.value);
+        set_permission(p, 1, c.value);
+        EXPECT_EQ(lines(p), c.expected) << "advanced " << c.advanced << ", value " << c.value;
+    }
+
+    // Against the generator: every flag of either kind is reported exactly when it is ticked
+    // and the script leaves out what it writes for the flag at 1.
+    const std::vector<std::string> names = make_permission_names();
+    const auto script = [&](Project p) {
+        apply_display_defaults(p);
+        return build_script(p, ScriptContext{APK, names, "C:\\Kerno\\", 1252});
+    };
+    int reported = 0;
+    for (const int advanced : {0, 1}) {
+        for (int k = -1; k < PERMISSION_COUNT; ++k) {
+            const std::string line =
+                "<add_permission name=\"" + (k < 0 ? std::string("RECEIVE_BOOT_COMPLETED") : names[k]) + "\" />";
+            const std::string field = k < 0 ? "start_at_boot" : "permissions";
+            for (const std::int32_t value : {0, 1, 2, -1, INT32_MIN}) {
+                Project p = clean_project();
+                set_int(p, Field::advanced, advanced);
+                set_int(p, Field::start_at_boot, 0);
+                for (int i = 0; i < PERMISSION_COUNT; ++i) set_permission(p, i, 0);
+                if (k < 0) set_int(p, Field::start_at_boot, value);
+                else set_permission(p, k, value);
+                Project at_one = p;
+                if (k < 0) set_int(at_one, Field::start_at_boot, 1);
+                else set_permission(at_one, k, 1);
+                const bool dropped =
+                    value != 0 && script(at_one).find(line) != std::string::npos && script(p).find(line) == std::string::npos;
+                std::size_t found = 0;
+                for (const std::string& l : lines(p)) found += l.starts_with("warning: " + field + ": ");
+                EXPECT_EQ(found, dropped ? 1u : 0u) << line << " " << value << (advanced ? " (advanced)" : "");
+                reported += dropped;
+            }
+        }
+    }
+    EXPECT_GT(reported, 0);
+}
+
 TEST(Check, BrokenProjectReportsEveryFindingInFieldOrder) {
     Project p = full_project();  // splash.jpeg
     set_text(p, Field::package_name, "com.1trader");
@@ -158,6 +261,8 @@ TEST(Check, BrokenProjectReportsEveryFindingInFieldOrder) {
         "warning: splash_image: the extension is not three letters; the copy would be named \"splash.peg\"",
         "error: version_name: is empty",
         "error: version_code: \"\" is not a whole number from 1 to 2100000000",
+        "warning: permissions: CAMERA (flag 9 of 21) is 2: the window shows it ticked, the build script leaves it "
+        "out (only 1 is written)",
         "error: input_prompt: control character U+001B cannot be written in XML",
         "warning: screen_orientation: 6 is outside the list of values 1 to 5",
         "error: resources[1]: file not found: C:\\apk\\lum-quill\\data\\ships.png",
@@ -173,31 +278,34 @@ TEST(Check, BrokenProjectReportsEveryFindingInFieldOrder) {
 TEST(Check, FindingsNameTheirRules) {
     const struct {
         std::function<void(Project&)> change;
-        std::set<std::string> missing;
+        std::set<std::string> missing, failed;
         Rule rule;
         std::uint64_t cut = 0;  // bytes the file lacks
     } cases[] = {
-        {[](Project& p) { p.revision = 0; }, {}, Rule::unknown_revision},
-        {[](Project& p) { set_text(p, Field::app_name, "\x01"); }, {}, Rule::xml_control_character},
-        {[](Project& p) { p.resources.set(0, "0a\x02.png"); }, {}, Rule::xml_control_character},
-        {[](Project& p) { set_text(p, Field::version_name, ""); }, {}, Rule::empty_required_text},
-        {[](Project& p) { set_text(p, Field::app_folder, ""); }, {}, Rule::empty_app_folder},
-        {[](Project& p) { set_text(p, Field::package_name, "x"); }, {}, Rule::invalid_package_name},
-        {nullptr, {"C:\\work\\trader\\icon.png"}, Rule::missing_source},
-        {[](Project& p) { p.resources.push_back(""); }, {}, Rule::empty_resource},
-        {[](Project& p) { set_text(p, Field::certificate_password, ""); }, {}, Rule::certificate_without_password},
-        {[](Project& p) { set_text(p, Field::splash_image, "s.jpeg"); }, {}, Rule::splash_image_extension},
-        {[](Project& p) { set_text(p, Field::version_code, "0"); }, {}, Rule::invalid_version_code},
-        {[](Project& p) { set_text(p, Field::console_back_color, "white"); }, {}, Rule::invalid_colour},
-        {[](Project& p) { set_int(p, Field::console_font_type, 9); }, {}, Rule::value_outside_list},
-        {nullptr, {}, Rule::truncated_project, 92},
+        {[](Project& p) { p.revision = 0; }, {}, {}, Rule::unknown_revision},
+        {[](Project& p) { set_text(p, Field::app_name, "\x01"); }, {}, {}, Rule::xml_control_character},
+        {[](Project& p) { p.resources.set(0, "0a\x02.png"); }, {}, {}, Rule::xml_control_character},
+        {[](Project& p) { set_text(p, Field::version_name, ""); }, {}, {}, Rule::empty_required_text},
+        {[](Project& p) { set_text(p, Field::app_folder, ""); }, {}, {}, Rule::empty_app_folder},
+        {[](Project& p) { set_text(p, Field::package_name, "x"); }, {}, {}, Rule::invalid_package_name},
+        {nullptr, {"C:\\work\\trader\\icon.png"}, {}, Rule::missing_source},
+        {nullptr, {}, {"C:\\work\\trader\\icon.png"}, Rule::unreadable_source},
+        {[](Project& p) { p.resources.push_back(""); }, {}, {}, Rule::empty_resource},
+        {[](Project& p) { set_text(p, Field::certificate_password, ""); }, {}, {}, Rule::certificate_without_password},
+        {[](Project& p) { set_text(p, Field::splash_image, "s.jpeg"); }, {}, {}, Rule::splash_image_extension},
+        {[](Project& p) { set_text(p, Field::version_code, "0"); }, {}, {}, Rule::invalid_version_code},
+        {[](Project& p) { set_text(p, Field::console_back_color, "white"); }, {}, {}, Rule::invalid_colour},
+        {[](Project& p) { set_int(p, Field::console_font_type, 9); }, {}, {}, Rule::value_outside_list},
+        {[](Project& p) { set_permission(p, 0, -1); }, {}, {}, Rule::flag_not_one},
+        {nullptr, {}, {}, Rule::truncated_project, 92},
     };
     std::set<Rule> reached;
     for (const auto& c : cases) {
         Project p = clean_project();
         if (c.change) c.change(p);
         apply_display_defaults(p);
-        const CheckContext ctx{APK, 1252, [&](const std::string& path) { return !c.missing.contains(path); }, c.cut};
+        CheckContext ctx = context(c.missing, c.failed);
+        ctx.missing_bytes = c.cut;
         const std::vector<Finding> found = check_project(p, ctx);
         std::set<Rule> rules;
         for (const Finding& f : found) {
@@ -320,8 +428,7 @@ TEST(Check, ControlCharactersAreReportedExactlyWhenTheScriptHoldsThem) {
         report_xml_controls(p, 1252, [&](std::string_view f, std::string_view message) {
             reported.push_back(std::string(f) + ": " + std::string(message));
         });
-        const CheckContext ctx{APK, 1252, [](const std::string&) { return true; }};
-        for (const Finding& f : check_project(p, ctx))
+        for (const Finding& f : check_project(p, context({})))
             if (f.rule == Rule::xml_control_character) checked.push_back(subject_name(f.subject) + ": " + f.message);
         EXPECT_EQ(reported, expected) << what;
         EXPECT_EQ(checked, expected) << what;
@@ -430,3 +537,31 @@ TEST_F(CheckCommand, ReportsFindingsAsLinesOrJsonAndExitsOneOnAnError) {
 
     EXPECT_EQ(run_cli({"check", project, "--output", "x"}).status, 2);
 }
+
+#ifndef _WIN32
+// On the disk: a folder is no file, and a path through a file (ENOTDIR, as root too) or
+// through a folder that cannot be searched (EACCES; root's lookups pass any mode) cannot be
+// looked up, which is not a missing file.
+TEST_F(CheckCommand, SourcesThatCannotBeLookedUpOnTheDisk) {
+    write_file(path("plain"), "PRINT 1");
+    std::filesystem::create_directories(path("folder.png"));
+    std::filesystem::create_directories(path("locked"));
+    write_file(path("locked/release.keystore"), "key");
+    Project p = minimal_project();
+    set_text(p, Field::main_program, "plain/main.bas");
+    set_text(p, Field::icon_file, "folder.png");
+    set_text(p, Field::certificate_file, "locked/release.keystore");
+    set_text(p, Field::certificate_password, "pw");
+    const std::string project = write_project("p.lum", p);
+    std::filesystem::permissions(path("locked"), std::filesystem::perms::none);
+    const CliResult r = run_cli({"check", project, "--apk-folder", dir});
+    std::filesystem::permissions(path("locked"), std::filesystem::perms::owner_all);
+    std::string expected = "error: main_program: cannot look up " + path("plain/main.bas") + ": Not a directory\n" +
+                           "error: icon_file: file not found: " + path("folder.png") + "\n";
+    if (geteuid() != 0)
+        expected += "error: certificate_file: cannot look up " + path("locked/release.keystore") + ": Permission denied\n";
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+}
+#endif

@@ -500,33 +500,53 @@ TEST_F(Cli, ShowTextWritesControlCharactersAsEscapes) {
 
 TEST_F(Cli, FailedWriteToStandardOutputIsAnError) {
     write_file(path("p.lum"), lum_bytes(full_project()));
-    const std::vector<std::vector<std::string>> cases = {
-        {"show", path("p.lum")},
-        {"show", path("p.lum"), "--json"},
-        {"copy-list", path("p.lum")},
-        {"check", path("p.lum"), "--apk-folder", dir},
-        {"convert", path("p.lum"), "--output", "-"},
-        {"convert", path("p.lum"), "--output", path("out.xml")},  // the path line
-        {"--help"},
+    write_file(path("q.lum"), lum_bytes(minimal_project()));
+    // diff's 1 says the projects differ: its trouble, a failed write too, is 2.
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"show", path("p.lum")}, 1},
+        {{"show", path("p.lum"), "--json"}, 1},
+        {{"copy-list", path("p.lum")}, 1},
+        {{"check", path("p.lum"), "--apk-folder", dir}, 1},
+        {{"convert", path("p.lum"), "--output", "-"}, 1},
+        {{"convert", path("p.lum"), "--output", path("out.xml")}, 1},  // the path line
+        {{"--help"}, 1},
+        {{"diff", path("p.lum"), path("q.lum")}, 2},
+        {{"diff", path("p.lum"), path("q.lum"), "--json"}, 2},
+        {{"diff", path("p.lum"), path("p.lum"), "--json"}, 2},  // the same: "[]"
     };
-    for (const auto& args : cases) {
+    for (const auto& c : cases) {
         Sink out([](std::string_view, std::string& reason) {
             reason = "No space left on device";
             return false;
         });
-        const CliResult r = run_cli(args, out);
-        EXPECT_EQ(r.status, 1) << args[0];
-        EXPECT_EQ(r.err, "kerno-lum: write error: No space left on device\n") << args[0];
+        const CliResult r = run_cli(c.args, out);
+        EXPECT_EQ(r.status, c.status) << c.args[0];
+        EXPECT_EQ(r.err, "kerno-lum: write error: No space left on device\n") << c.args[0];
     }
 }
 
 #ifndef _WIN32
-TEST_F(Cli, FullDiskAndClosedPipeEndWithStatusOne) {
+TEST_F(Cli, FullDiskAndClosedPipeAreFailedWrites) {
     write_file(path("p.lum"), lum_bytes(many_resources_project(20000)));
+    write_file(path("q.lum"), lum_bytes(minimal_project()));
     const std::string project = shell_quoted(path("p.lum")), err = path("err.txt");
-    for (const std::string command : {"show", "show --json", "copy-list", "convert --program-folder C:\\K --output -"}) {
+    // A failed write is status 1; for diff, whose 1 says the projects differ, 2.
+    const struct {
+        std::string command;
+        int status;
+    } cases[] = {
+        {"show", 1},
+        {"show --json", 1},
+        {"copy-list", 1},
+        {"convert --program-folder C:\\K --output -", 1},
+        {"diff " + shell_quoted(path("q.lum")), 2},
+    };
+    for (const auto& [command, status] : cases) {
         const std::string full = "\"$KERNO_LUM\" " + command + " " + project + " >/dev/full 2>" + shell_quoted(err);
-        EXPECT_EQ(run_program(full), 1) << full;
+        EXPECT_EQ(run_program(full), status) << full;
         EXPECT_EQ(read_file_or_empty(err), "kerno-lum: write error: No space left on device\n") << command;
         // SIGPIPE ignored: the closed pipe is a failed write, not a success. At its default
         // the signal ends the program quietly, as it ends cat (bash: 128 + 13).
@@ -534,7 +554,7 @@ TEST_F(Cli, FullDiskAndClosedPipeEndWithStatusOne) {
             const std::string pipe = std::string(ignored ? "trap '' PIPE; " : "") + "\"$KERNO_LUM\" " + command + " " +
                                      project + " 2>" + shell_quoted(err) +
                                      " | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}";
-            EXPECT_EQ(run_program(pipe), ignored ? 1 : 141) << pipe;
+            EXPECT_EQ(run_program(pipe), ignored ? status : 141) << pipe;
             EXPECT_EQ(read_file_or_empty(err), ignored ? "kerno-lum: write error: Broken pipe\n" : "") << pipe;
         }
     }
