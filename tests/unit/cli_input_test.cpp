@@ -57,8 +57,12 @@ TEST_F(CliInput, HostileValuesAreShownEscaped) {
     Project p = full_project();
     set_text(p, Field::package_name, "com.x\n::error file=evil.lum,title=PWNED::fake\x1B]0;t\x07\x9D");
     set_text(p, Field::version_code, "1\r2");
-    const std::string evil = write_project("evil\x1B[2J.lum", p);
-    const std::string shown_path = path("evil\\x1B[2J.lum");
+#ifdef _WIN32
+    const std::string name = "evil.lum";  // Windows names hold no control characters
+#else
+    const std::string name = "evil\x1B[2J.lum";
+#endif
+    const std::string evil = write_project(name, p);
     const std::string package =
         "\"com.x\\x0A::error file=evil.lum,title=PWNED::fake\\x1B]0;t\\x07\\u009D\" is not a valid Android application id";
     const struct {
@@ -81,12 +85,17 @@ TEST_F(CliInput, HostileValuesAreShownEscaped) {
         EXPECT_EQ(text.find("\n::"), std::string::npos) << text;
         EXPECT_EQ(r.out.find("\xC2\x9D"), std::string::npos) << "C1 control";
     }
-    EXPECT_NE(run_cli({"check", evil, evil}).out.find(shown_path + ": error: package_name: "), std::string::npos);
-    // Messages: the refused file's path, the target of a failed write, a warning's field.
+#ifndef _WIN32
+    EXPECT_NE(run_cli({"check", evil, evil}).out.find(path("evil\\x1B[2J.lum") + ": error: package_name: "),
+              std::string::npos);
+    // Messages: the refused file's path, the target of a failed write.
     write_file(path("bad\n::error::x.lum"), "short");
     CliResult r = run_cli({"show", path("bad\n::error::x.lum")});
     EXPECT_EQ(r.err, "kerno-lum: " + path("bad\\x0A::error::x.lum") +
                          ": not a Kerno APK project: the file holds 5 bytes, at least 8 are needed\n");
+#else
+    CliResult r;
+#endif
     r = run_cli({"convert", evil, "--output", path("no\x1B/x.xml")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot write " + path("no\\x1B/x.xml") + ": "), std::string::npos) << r.err;
