@@ -83,7 +83,7 @@ LoadResult read_project(const Call& call, const std::string& path, Project& proj
     }
     const ProjectFile f = project_file(path);
     if (f.kind == PathKind::folder) return load_refusal(f.file, "is a folder");
-    if (!read_file(f.file, bytes, reason)) {
+    if (!read_settled_project(f.file, bytes, reason)) {
         if (f.lum_missing) return load_refusal(path, reason + " (tried " + f.file + ")");
         return load_refusal(f.file, reason);
     }

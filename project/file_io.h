@@ -10,8 +10,12 @@ namespace kerno {
 
 // Reads the whole file, opened read-only and shared for reading; never creates it.
 // Anything but a regular file (a device, a pipe, a folder) is refused before it is read,
-// so a path to an endless or blocking source never hangs. On failure gives the reason.
-bool read_file(const std::string& path, std::string& bytes, std::string& reason);
+// so a path to an endless or blocking source never hangs. What is read is what the file held
+// at one moment: a file that changes while it is read (or was modified too recently to
+// tell) is read again, and refused ("changed while being read") when it does not settle.
+// On failure gives the reason. age_ns, when given, gets how long before the end of the read
+// the file was last modified, in nanoseconds (0 for a time in the future).
+bool read_file(const std::string& path, std::string& bytes, std::string& reason, std::int64_t* age_ns = nullptr);
 
 // A file's identity: device and inode on POSIX, volume serial and file index on Windows.
 struct FileId {

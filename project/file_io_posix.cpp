@@ -346,7 +346,7 @@ bool read_whole(int fd, std::size_t size_hint, std::string& bytes, std::string& 
 // one moment: a read during which the file changed is read again; so is one of a file
 // modified in the last RACY_NS, after that time has passed, and trusted only when both
 // reads agree. Files that have been quiet cost one fstat more than a plain read.
-bool read_steady(int fd, struct stat st, std::string& bytes, std::string& reason) {
+bool read_steady(int fd, struct stat st, std::string& bytes, std::string& reason, std::int64_t& age) {
     std::string earlier;  // a read that was steady but too recent to trust alone
     bool have_earlier = false;
     for (int attempt = 0; attempt < READ_ATTEMPTS; ++attempt) {
@@ -358,7 +358,7 @@ bool read_steady(int fd, struct stat st, std::string& bytes, std::string& reason
         }
         const bool steady = same_file_state(st, after);
         st = after;
-        const std::int64_t age = age_ns(after);
+        age = age_ns(after);
         if (steady) {
             // Two reads of one state that differ: a write under way moved neither size nor
             // time; only two that agree are trusted then.
@@ -377,7 +377,7 @@ bool read_steady(int fd, struct stat st, std::string& bytes, std::string& reason
 
 }  // namespace
 
-bool read_file(const std::string& path, std::string& bytes, std::string& reason) {
+bool read_file(const std::string& path, std::string& bytes, std::string& reason, std::int64_t* age_ns) {
     // Looked at before it is opened: opening a FIFO would wait for a writer.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
@@ -391,9 +391,12 @@ bool read_file(const std::string& path, std::string& bytes, std::string& reason)
         reason = errno_text(errno);
         return false;
     }
-    const bool read = ::fstat(fd, &st) == 0 ? regular_for_reading(st, reason) && read_steady(fd, st, bytes, reason)
-                                            : (reason = errno_text(errno), false);
+    std::int64_t age = 0;
+    const bool read = ::fstat(fd, &st) == 0
+                          ? regular_for_reading(st, reason) && read_steady(fd, st, bytes, reason, age)
+                          : (reason = errno_text(errno), false);
     ::close(fd);
+    if (age_ns) *age_ns = std::max<std::int64_t>(age, 0);
     return read;
 }
 

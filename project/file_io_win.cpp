@@ -82,7 +82,7 @@ BOOL WINAPI remove_temp_and_end(DWORD) {
 
 }  // namespace
 
-bool read_file(const std::string& path, std::string& bytes, std::string& reason) {
+bool read_file(const std::string& path, std::string& bytes, std::string& reason, std::int64_t* age_ns) {
     HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -117,6 +117,17 @@ bool read_file(const std::string& path, std::string& bytes, std::string& reason)
         used += got;
     }
     bytes.resize(used);
+    if (age_ns) {
+        // No one wrote the file while it was read (no write sharing); its age tells whether a
+        // save may have been under way just before.
+        FILETIME written{}, now{};
+        GetSystemTimeAsFileTime(&now);
+        const auto ticks = [](const FILETIME& t) {
+            return static_cast<std::int64_t>((std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime);
+        };
+        *age_ns = GetFileTime(h, nullptr, nullptr, &written) ? std::max<std::int64_t>(ticks(now) - ticks(written), 0) * 100
+                                                             : 0;
+    }
     CloseHandle(h);
     return true;
 }

@@ -2,8 +2,10 @@
 #include "project/lum_reader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include "project/ascii.h"
 #include "project/file_io.h"
@@ -212,10 +214,41 @@ std::optional<ByteSpan> field_span(const Project& p, const FileLayout& layout, F
 
 std::optional<ByteSpan> revision_span(const FileLayout& layout) { return in_file(layout, layout.revision_offset, 1); }
 
+namespace {
+
+// How long a file that looks cut must have been quiet to be taken as it is, and how many
+// reads it gets to settle.
+constexpr std::int64_t SETTLE_NS = 300'000'000;
+constexpr int SETTLE_READS = 5;
+
+// Whether the bytes are short of what their layout names (or of what the reader needs).
+bool incomplete(const std::string& bytes) {
+    Project scratch;
+    FileLayout layout;
+    return !parse_project(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), scratch, nullptr,
+                          &layout) ||
+           layout.missing > 0;
+}
+
+}  // namespace
+
+bool read_settled_project(const std::string& file, std::string& bytes, std::string& reason) {
+    std::int64_t age = 0;
+    if (!read_file(file, bytes, reason, &age)) return false;
+    for (int read = 1; read < SETTLE_READS && age < SETTLE_NS && incomplete(bytes); ++read) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(SETTLE_NS - age));
+        std::string again;
+        if (!read_file(file, again, reason, &age)) return false;
+        if (again == bytes) break;  // quiet and the same: cut indeed
+        bytes.swap(again);
+    }
+    return true;
+}
+
 LoadResult load_project(std::string_view path, Project& record) {
     const std::string opened = lum_file_name(path);
     std::string bytes, reason;
-    if (!read_file(opened, bytes, reason)) return load_refusal(opened, reason);
+    if (!read_settled_project(opened, bytes, reason)) return load_refusal(opened, reason);
     return load_project_bytes(std::move(bytes), opened, record);
 }
 

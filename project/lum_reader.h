@@ -71,6 +71,13 @@ inline LoadResult load_refusal(std::string opened_path, std::string reason) {
     return r;
 }
 
+// Reads the bytes of a project file (UTF-8 path, no ".lum" added) as read_file does, and
+// waits out a save under way: a file that reads as cut short or too short and was modified
+// within the last 0.3 s (a save that truncates first shows such a file for a moment) is read
+// again once it has been quiet that long, until two reads agree. Files that have been quiet
+// are read once.
+bool read_settled_project(const std::string& file, std::string& bytes, std::string& reason);
+
 // Loads the project file named by path (UTF-8) into a fresh record and hands it over to
 // record only on success: a refused file leaves record untouched. The file is opened
 // read-only and never created.

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "project/lum_reader.h"
 #include "tests/unit/fixture.h"
@@ -328,4 +330,31 @@ TEST_F(ReaderFile, LoadFromDisk) {
     // A folder is refused too.
     std::filesystem::create_directories(path("folder.lum"));
     EXPECT_FALSE(load_project(path("folder.lum"), record).ok);
+}
+
+// A save that truncates the file first shows it cut short for a moment: read just then, the
+// file is read again once it has been quiet, and the whole project is what loads. A file
+// that stays cut loads as it is.
+TEST_F(ReaderFile, ASaveUnderWayIsWaitedOut) {
+    const std::string file = path("saving.lum");
+    const std::string whole = lum_bytes(full_project());
+    for (const std::string& first : {whole.substr(0, whole.size() - 92), std::string("KLUM")}) {
+        write_file(file, first);
+        std::thread saver([&] {
+            // Well within the 0.3 s the reader waits for a file that looks cut.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            write_file(file, whole);
+        });
+        Project record;
+        const LoadResult r = load_project(file, record);
+        saver.join();
+        ASSERT_TRUE(r.ok) << r.reason;
+        EXPECT_EQ(r.layout.missing, 0u);
+        EXPECT_EQ(record.console.bytes, full_project().console.bytes);
+    }
+    write_file(file, whole.substr(0, whole.size() - 92));
+    Project record;
+    const LoadResult cut = load_project(file, record);
+    ASSERT_TRUE(cut.ok);
+    EXPECT_EQ(cut.layout.missing, 92u);
 }
