@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "export/format.h"
+#include "export/value_text.h"
 #include "project/ascii.h"
 #include "project/file_io.h"
 #include "project/text.h"

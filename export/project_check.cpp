@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "export/build_script.h"
-#include "export/format.h"
+#include "export/value_text.h"
 #include "project/lum_reader.h"
 #include "project/text.h"
 #include "project/value_lists.h"
