@@ -4,7 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "export/format.h"
+#include "export/script_lines.h"
+#include "export/value_text.h"
 #include "project/ascii.h"
 #include "project/file_io.h"
 #include "project/text.h"
@@ -51,6 +52,16 @@ struct Writer {
             ansi.remove_prefix(at + BASE_FOLDER.size());
         }
         return attr(ansi);
+    }
+    // A line of a modify_xml_values list: the value's name and its ANSI value.
+    Writer& xml_value(std::string_view name, std::string_view ansi_value) {
+        return tabs(2).lit(R"(<set_xml_value name=")").lit(name).lit(R"(" value=")").attr(ansi_value).lit(R"(" />)")
+            .end();
+    }
+    // A line of settings.xml: the default value of the preference key.
+    Writer& setting(std::string_view key, std::string_view value) {
+        return tabs(2).lit(R"(<set_attribute_value tag='android:key=")").lit(key)
+            .lit(R"("' attribute="android:defaultValue" value=")").attr(value).lit(R"(" />)").end();
     }
     // A whole line: n TABs, the text, CR LF.
     Writer& line(int tabs, std::string_view s = {}) { return this->tabs(tabs).lit(s).end(); }
@@ -129,30 +140,30 @@ void append_escaped(std::string& out, std::string_view ansi, bool attribute, con
 void for_each_load_item(const Project& p, const std::function<void(std::string_view)>& item) {
     const std::string app_folder = get_text(p, Field::app_folder);
     const std::string app_folder_slash = app_folder + "/";
-    std::string x, y;  // reused for every entry
+    std::string trimmed, next;  // the path as it is trimmed, and its next step; reused for every entry
     for (std::string_view entry : p.resources) {
-        if (!resource_is_selected(entry)) continue;
-        replace_text_into(x, resource_path(entry), "lum-quill/", "");
+        if (!is_load_item(entry)) continue;
+        replace_text_into(trimmed, resource_path(entry), "lum-quill/", "");
         // With an empty app folder there is nothing of it to remove (not every "/").
         if (!app_folder.empty()) {
-            replace_text_into(y, x, app_folder_slash, "");
-            x.swap(y);
+            replace_text_into(next, trimmed, app_folder_slash, "");
+            trimmed.swap(next);
         }
         const bool database = ends_with_nocase(entry, ".db");
         const std::string_view folder = database ? "databases/" : "data/";
-        if (x.compare(0, folder.size(), folder) == 0) {
-            replace_text_into(y, x, folder, "");
+        if (trimmed.compare(0, folder.size(), folder) == 0) {
+            replace_text_into(next, trimmed, folder, "");
         } else {
-            y.assign("../");
-            y.append(x);
+            next.assign("../");
+            next.append(trimmed);
         }
-        item(y);
+        item(next);
     }
 }
 
 std::vector<std::string> load_items(const Project& p) {
     std::vector<std::string> items;
-    for_each_load_item(p, [&](std::string_view x) { items.emplace_back(x); });
+    for_each_load_item(p, [&](std::string_view item) { items.emplace_back(item); });
     return items;
 }
 
@@ -162,167 +173,240 @@ std::string build_script(const Project& p, const ScriptContext& ctx) {
     return out.text();
 }
 
-void write_build_script(Sink& out, const Project& p, const ScriptContext& ctx) {
-    const auto T = [&](Field f) { return get_text(p, f); };
-    const auto I = [&](Field f) { return get_int(p, f); };
-    const AnsiDecoder decoder = make_ansi_decoder(ctx.codepage);
-    Writer w{out, decoder, {}};
-    const std::string app_folder = T(Field::app_folder);
-    std::string app_folder_attr;
-    append_escaped(app_folder_attr, app_folder, true, decoder, w.scratch);
-    const std::string main_program = T(Field::main_program);
-    const std::string package_name = T(Field::package_name);
-    const bool advanced = I(Field::advanced) != 0;
-    const bool encrypt = I(Field::encrypt_program) != 0;
+namespace {
 
-    w.line(0, R"(<?xml version="1.0" encoding="utf-8"?>)").line(0);
-    w.lit(R"(<set_local_folder path=")").utf8_attr(ctx.apk_folder).lit(R"(" />)").end().line(0);
-    w.lit(R"(<use_base_apk source=")").utf8_attr(ctx.program_folder).lit(R"(tools\Quill.apk" target=")")
-        .attr(T(Field::app_name)).lit(R"(.apk">)").end().line(0);
+// What the sections of the script share: the writer, the record, and the values that
+// several sections write.
+struct Script {
+    Writer& out;
+    const Project& record;
+    const ScriptContext& ctx;
+    std::string app_folder;       // ANSI
+    std::string app_folder_attr;  // converted and escaped, for asset paths
+    std::string main_program;     // ANSI
+    std::string package_name;     // ANSI
 
-    w.line(1, "<!-- Copy program source (main .bas + include files) and resources -->");
-    w.tabs(1).lit(R"(<copy_file source=")").attr(main_program).lit(R"(" target="assets/)")
-        .asset_attr(main_program, app_folder_attr).lit(R"(" />)").end();
-    if (encrypt)
-        w.tabs(1).lit(R"(<encrypt_file source="assets/)").asset_attr(main_program, app_folder_attr).lit(R"(" password=")")
-            .attr(package_name).lit(R"(" />)").end();
-    for (std::string_view entry : p.resources) {
-        if (resource_is_folder(entry)) continue;
+    std::string text(Field f) const { return get_text(record, f); }
+    std::int32_t number(Field f) const { return get_int(record, f); }
+};
+
+// The XML declaration, the APK folder and the base APK that the rest modifies.
+void write_opening(Script& script) {
+    Writer& out = script.out;
+    out.line(0, R"(<?xml version="1.0" encoding="utf-8"?>)").line(0);
+    out.lit(R"(<set_local_folder path=")").utf8_attr(script.ctx.apk_folder).lit(R"(" />)").end().line(0);
+    out.lit(R"(<use_base_apk source=")").utf8_attr(script.ctx.program_folder).lit(R"(tools\Quill.apk" target=")")
+        .attr(script.text(Field::app_name)).lit(R"(.apk">)").end().line(0);
+}
+
+// A copy of a source into the app's assets.
+void write_asset_copy(Script& script, std::string_view path) {
+    script.out.tabs(1).lit(R"(<copy_file source=")").attr(path).lit(R"(" target="assets/)")
+        .asset_attr(path, script.app_folder_attr).lit(R"(" />)").end();
+}
+
+// The encryption of a copied source, with the package name as the password.
+void write_asset_encryption(Script& script, std::string_view path) {
+    script.out.tabs(1).lit(R"(<encrypt_file source="assets/)").asset_attr(path, script.app_folder_attr)
+        .lit(R"(" password=")").attr(script.package_name).lit(R"(" />)").end();
+}
+
+// The main program and the resource files, each encrypted when it is program source.
+void write_copies(Script& script) {
+    const bool encrypt = writes_encryption(script.record);
+    script.out.line(1, "<!-- Copy program source (main .bas + include files) and resources -->");
+    write_asset_copy(script, script.main_program);
+    if (encrypt) write_asset_encryption(script, script.main_program);
+    for (std::string_view entry : script.record.resources) {
+        if (!writes_resource_copy(entry)) continue;
         const std::string_view path = resource_path(entry);
-        w.tabs(1).lit(R"(<copy_file source=")").attr(path).lit(R"(" target="assets/)").asset_attr(path, app_folder_attr)
-            .lit(R"(" />)").end();
-        if (encrypt && path.find("/source/") != std::string_view::npos)
-            w.tabs(1).lit(R"(<encrypt_file source="assets/)").asset_attr(path, app_folder_attr).lit(R"(" password=")")
-                .attr(package_name).lit(R"(" />)").end();
+        write_asset_copy(script, path);
+        if (encrypt && is_source_resource(path)) write_asset_encryption(script, path);
     }
-    w.line(0);
+    script.out.line(0);
+}
 
-    w.line(1, "<!-- Change app splash screen -->");
-    const std::string splash_image = T(Field::splash_image);
-    if (I(Field::splash_display) != 0 && !splash_image.empty())
-        w.tabs(1).lit(R"(<copy_file source=")").attr(splash_image).lit(R"(" target="res/drawable/splash.)")
-            .attr(splash_extension(splash_image)).lit(R"(" />)").end();
-    else
-        w.line(1, R"(<copy_file source="lum-quill/data/splash.jpg" target="res/drawable/splash.jpg" />)");
-    w.line(0);
-
-    const std::string icon_file = T(Field::icon_file);
-    if (!icon_file.empty()) {
-        w.line(1, "<!-- Change app icon -->");
-        w.tabs(1).lit(R"(<set_app_icon source=")").attr(icon_file).lit(R"(" />)").end().line(0);
+// The splash image, or the default one.
+void write_splash(Script& script) {
+    Writer& out = script.out;
+    out.line(1, "<!-- Change app splash screen -->");
+    if (writes_splash_image(script.record)) {
+        const std::string image = script.text(Field::splash_image);
+        out.tabs(1).lit(R"(<copy_file source=")").attr(image).lit(R"(" target="res/drawable/splash.)")
+            .attr(splash_extension(image)).lit(R"(" />)").end();
+    } else {
+        out.line(1, R"(<copy_file source="lum-quill/data/splash.jpg" target="res/drawable/splash.jpg" />)");
     }
+    out.line(0);
+}
 
-    const auto xml_value = [&](std::string_view name, std::string_view ansi_value) {
-        w.tabs(2).lit(R"(<set_xml_value name=")").lit(name).lit(R"(" value=")").attr(ansi_value).lit(R"(" />)")
-            .end();
-    };
-    w.line(1, "<!-- Change app name, version, and different settings -->");
-    w.line(1, R"(<modify_xml_values type="string">)");
-    xml_value("my_program", file_name_of(main_program));
-    xml_value("app_name", T(Field::app_name));
-    xml_value("version", T(Field::version_name));
-    xml_value("app_path", app_folder);
-    xml_value("run_name", T(Field::console_title));
-    xml_value("textinput_name", T(Field::input_prompt));
-    if (advanced) xml_value("progress_marker", T(Field::progress_marker));
-    w.line(1, "</modify_xml_values>");
-    w.line(1, R"(<modify_xml_values type="bool">)");
-    w.line(2, R"(<set_xml_value name="is_apk" value="true" />)");
-    xml_value("is_encrypted", bool_text(I(Field::encrypt_program)));
-    xml_value("apk_create_data_dir", bool_text(I(Field::create_data_dir)));
-    xml_value("apk_create_database_dir", bool_text(I(Field::create_databases_dir)));
-    if (advanced) xml_value("splash_display", bool_text(I(Field::splash_display)));
-    w.line(1, "</modify_xml_values>");
+void write_icon(Script& script) {
+    Writer& out = script.out;
+    out.line(1, "<!-- Change app icon -->");
+    out.tabs(1).lit(R"(<set_app_icon source=")").attr(script.text(Field::icon_file)).lit(R"(" />)").end().line(0);
+}
 
-    if (advanced) {
-        w.line(1, R"(<modify_xml_values type="color">)");
-        xml_value("splash_color", "#ff" + lower_ascii(T(Field::splash_color)));
-        w.line(1, "</modify_xml_values>");
-        w.line(1, R"(<modify_xml_values type="integer">)");
-        xml_value("color1", T(Field::empty_zone_color));
-        xml_value("color2", T(Field::console_font_color));
-        xml_value("color3", T(Field::console_back_color));
-        w.line(1, "</modify_xml_values>");
-        w.line(1, R"(<modify_xml_values type="array">)");
-        w.line(2, R"(<set_xml_value name="load_file_names">)");
-        bool any_item = false;
-        for_each_load_item(p, [&](std::string_view item) {
-            w.tabs(3).lit("<item>").text(item).lit("</item>").end();
-            any_item = true;
-        });
-        if (any_item) w.line(0);
-        w.line(2, "</set_xml_value>");
-        w.line(2, R"(<set_xml_value name="loading_msg">  <!-- leave empty if you want no progress popup -->)");
-        if (I(Field::progress_display) != 0) w.tabs(3).lit("<item>").text(T(Field::progress_message)).lit("</item>").end();
-        w.line(2, "</set_xml_value>");
-        w.line(1, "</modify_xml_values>");
-        w.line(0);
-        w.line(1, "<!-- Change advanced options -->");
-        w.line(1, R"(<modify_xml source="res/xml/settings.xml">)");
-        const auto setting = [&](std::string_view key, std::string_view value) {
-            w.tabs(2).lit(R"(<set_attribute_value tag='android:key=")").lit(key)
-                .lit(R"("' attribute="android:defaultValue" value=")").attr(value).lit(R"(" />)").end();
-        };
-        setting("lined_console", bool_text(I(Field::lined_console)));
-        setting("font_pref", font_size_word(I(Field::console_font_size)));
-        setting("csf_pref", font_type_code(I(Field::console_font_type)));
-        setting("so_pref", std::to_string(static_cast<std::int64_t>(I(Field::screen_orientation)) - 1));
-        setting("es_pref", "WBL");
-        w.line(1, "</modify_xml>");
-        w.line(0);
-    }
+// The app's name, version and paths (strings) and its switches (bools).
+void write_values(Script& script) {
+    Writer& out = script.out;
+    const bool advanced = writes_advanced_settings(script.record);
+    const auto flag = [&](Field f) { return bool_text(script.number(f)); };
+    out.line(1, "<!-- Change app name, version, and different settings -->");
+    out.line(1, R"(<modify_xml_values type="string">)");
+    out.xml_value("my_program", file_name_of(script.main_program));
+    out.xml_value("app_name", script.text(Field::app_name));
+    out.xml_value("version", script.text(Field::version_name));
+    out.xml_value("app_path", script.app_folder);
+    out.xml_value("run_name", script.text(Field::console_title));
+    out.xml_value("textinput_name", script.text(Field::input_prompt));
+    if (advanced) out.xml_value("progress_marker", script.text(Field::progress_marker));
+    out.line(1, "</modify_xml_values>");
+    out.line(1, R"(<modify_xml_values type="bool">)");
+    out.line(2, R"(<set_xml_value name="is_apk" value="true" />)");
+    out.xml_value("is_encrypted", flag(Field::encrypt_program));
+    out.xml_value("apk_create_data_dir", flag(Field::create_data_dir));
+    out.xml_value("apk_create_database_dir", flag(Field::create_databases_dir));
+    if (advanced) out.xml_value("splash_display", flag(Field::splash_display));
+    out.line(1, "</modify_xml_values>");
+}
 
-    w.line(1, "<!-- Modify AndroidManifest.xml -->");
-    w.line(1, "<modify_manifest>");
-    w.tabs(2).lit(R"(<set_attribute_value tag="manifest" attribute="android:versionName" value=")")
-        .attr(T(Field::version_name)).lit(R"(" />)").end();
-    w.tabs(2).lit(R"(<set_attribute_value tag="manifest" attribute="android:versionCode" value=")")
-        .attr(T(Field::version_code)).lit(R"(" />)").end();
-    w.line(2, "<!-- Permissions -->");
-    w.line(2, "<reset_permissions />");
+// The load items (the resources copied to the SD card) and the progress popup's message.
+void write_arrays(Script& script) {
+    Writer& out = script.out;
+    out.line(1, R"(<modify_xml_values type="array">)");
+    out.line(2, R"(<set_xml_value name="load_file_names">)");
+    bool any_item = false;
+    for_each_load_item(script.record, [&](std::string_view item) {
+        out.tabs(3).lit("<item>").text(item).lit("</item>").end();
+        any_item = true;
+    });
+    if (any_item) out.line(0);
+    out.line(2, "</set_xml_value>");
+    out.line(2, R"(<set_xml_value name="loading_msg">  <!-- leave empty if you want no progress popup -->)");
+    if (writes_progress_message(script.record))
+        out.tabs(3).lit("<item>").text(script.text(Field::progress_message)).lit("</item>").end();
+    out.line(2, "</set_xml_value>");
+    out.line(1, "</modify_xml_values>");
+    out.line(0);
+}
+
+// The advanced settings' values: the colours, then the arrays.
+void write_advanced_values(Script& script) {
+    Writer& out = script.out;
+    out.line(1, R"(<modify_xml_values type="color">)");
+    out.xml_value("splash_color", "#ff" + lower_ascii(script.text(Field::splash_color)));
+    out.line(1, "</modify_xml_values>");
+    out.line(1, R"(<modify_xml_values type="integer">)");
+    out.xml_value("color1", script.text(Field::empty_zone_color));
+    out.xml_value("color2", script.text(Field::console_font_color));
+    out.xml_value("color3", script.text(Field::console_back_color));
+    out.line(1, "</modify_xml_values>");
+    write_arrays(script);
+}
+
+// The console's defaults in the app's settings.xml.
+void write_advanced_options(Script& script) {
+    Writer& out = script.out;
+    out.line(1, "<!-- Change advanced options -->");
+    out.line(1, R"(<modify_xml source="res/xml/settings.xml">)");
+    out.setting("lined_console", bool_text(script.number(Field::lined_console)));
+    out.setting("font_pref", font_size_word(script.number(Field::console_font_size)));
+    out.setting("csf_pref", font_type_code(script.number(Field::console_font_type)));
+    out.setting("so_pref", std::to_string(static_cast<std::int64_t>(script.number(Field::screen_orientation)) - 1));
+    out.setting("es_pref", "WBL");
+    out.line(1, "</modify_xml>");
+    out.line(0);
+}
+
+// The permissions whose flags are written, and with the advanced settings the one that
+// starting at boot needs.
+void write_permissions(Script& script) {
+    Writer& out = script.out;
+    const std::span<const std::string> names = script.ctx.permission_names;
+    out.line(2, "<!-- Permissions -->");
+    out.line(2, "<reset_permissions />");
     for (int k = 0; k < PERMISSION_COUNT; ++k) {
-        if (get_permission(p, k) != 1) continue;
-        const std::string name =
-            static_cast<std::size_t>(k) < ctx.permission_names.size() ? ctx.permission_names[k] : std::string();
-        w.tabs(2).lit(R"(<add_permission name=")").attr(upper_ascii(name)).lit(R"(" />)").end();
+        if (!writes_flag(get_permission(script.record, k))) continue;
+        const std::string name = static_cast<std::size_t>(k) < names.size() ? names[k] : std::string();
+        out.tabs(2).lit(R"(<add_permission name=")").attr(upper_ascii(name)).lit(R"(" />)").end();
     }
-    if (advanced && I(Field::start_at_boot) == 1) w.line(2, R"(<add_permission name="RECEIVE_BOOT_COMPLETED" />)");
-    w.line(2, "<!-- Unregister .bas file extension -->");
-    w.line(2, R"(<remove_tag tag="intent-filter" contains='android:pathPattern=".*\\.bas"' />)");
-    w.line(2, "<!-- Unregister launcher shortcut -->");
-    w.line(2, R"(<remove_tag tag="activity" contains='android:name="LauncherShortcuts' />)");
-    w.line(2, R"(<remove_tag tag="activity-alias" contains='android:name="CreateShortcuts' />)");
-    if (advanced) {
-        w.line(2, "<!-- Manifest advanced settings -->");
-        w.tabs(2).lit(R"(<set_attribute_value tag='receiver android:name=".BootUpReceiver"' attribute="android:enabled" value=")")
-            .lit(bool_text(I(Field::start_at_boot))).lit(R"(" />)").end();
-        w.tabs(2).lit(R"(<set_attribute_value tag='application' attribute="android:hardwareAccelerated" value=")")
-            .lit(bool_text(I(Field::hardware_acceleration))).lit(R"(" />)").end();
+    if (writes_boot_permission(script.record)) out.line(2, R"(<add_permission name="RECEIVE_BOOT_COMPLETED" />)");
+}
+
+// The manifest: version, permissions, the tags removed, and the advanced settings.
+void write_manifest(Script& script) {
+    Writer& out = script.out;
+    out.line(1, "<!-- Modify AndroidManifest.xml -->");
+    out.line(1, "<modify_manifest>");
+    out.tabs(2).lit(R"(<set_attribute_value tag="manifest" attribute="android:versionName" value=")")
+        .attr(script.text(Field::version_name)).lit(R"(" />)").end();
+    out.tabs(2).lit(R"(<set_attribute_value tag="manifest" attribute="android:versionCode" value=")")
+        .attr(script.text(Field::version_code)).lit(R"(" />)").end();
+    write_permissions(script);
+    out.line(2, "<!-- Unregister .bas file extension -->");
+    out.line(2, R"(<remove_tag tag="intent-filter" contains='android:pathPattern=".*\\.bas"' />)");
+    out.line(2, "<!-- Unregister launcher shortcut -->");
+    out.line(2, R"(<remove_tag tag="activity" contains='android:name="LauncherShortcuts' />)");
+    out.line(2, R"(<remove_tag tag="activity-alias" contains='android:name="CreateShortcuts' />)");
+    if (writes_advanced_settings(script.record)) {
+        out.line(2, "<!-- Manifest advanced settings -->");
+        out.tabs(2).lit(R"(<set_attribute_value tag='receiver android:name=".BootUpReceiver"' attribute="android:enabled" value=")")
+            .lit(bool_text(script.number(Field::start_at_boot))).lit(R"(" />)").end();
+        out.tabs(2).lit(R"(<set_attribute_value tag='application' attribute="android:hardwareAccelerated" value=")")
+            .lit(bool_text(script.number(Field::hardware_acceleration))).lit(R"(" />)").end();
     }
-    w.line(1, "</modify_manifest>");
-    w.line(0);
-    w.line(1, "<!-- Manually change package name in *.smali files (=decompressed Java classes) and manifest -->");
-    w.tabs(1).lit(R"(<change_package old="com.lum.quill" new=")").attr(package_name).lit(R"(" />)").end();
-    w.line(0);
-    const std::string certificate = T(Field::certificate_file);
-    if (!certificate.empty()) {
-        w.line(1, "<!-- Sign the resulting APK with custom certificate -->");
-        w.tabs(1).lit(R"(<sign_with certificate=")").attr(certificate).lit(R"(" password=")")
-            .attr(T(Field::certificate_password)).lit(R"(" />)").end();
-        w.line(0);
+    out.line(1, "</modify_manifest>");
+    out.line(0);
+}
+
+void write_package_change(Script& script) {
+    Writer& out = script.out;
+    out.line(1, "<!-- Manually change package name in *.smali files (=decompressed Java classes) and manifest -->");
+    out.tabs(1).lit(R"(<change_package old="com.lum.quill" new=")").attr(script.package_name).lit(R"(" />)").end();
+    out.line(0);
+}
+
+void write_signing(Script& script) {
+    Writer& out = script.out;
+    out.line(1, "<!-- Sign the resulting APK with custom certificate -->");
+    out.tabs(1).lit(R"(<sign_with certificate=")").attr(script.text(Field::certificate_file)).lit(R"(" password=")")
+        .attr(script.text(Field::certificate_password)).lit(R"(" />)").end();
+    out.line(0);
+}
+
+}  // namespace
+
+void write_build_script(Sink& out, const Project& p, const ScriptContext& ctx) {
+    const AnsiDecoder decoder = make_ansi_decoder(ctx.codepage);
+    Writer writer{out, decoder, {}};
+    Script script{writer, p, ctx, get_text(p, Field::app_folder), {}, get_text(p, Field::main_program),
+                  get_text(p, Field::package_name)};
+    append_escaped(script.app_folder_attr, script.app_folder, true, decoder, writer.scratch);
+
+    write_opening(script);
+    write_copies(script);
+    write_splash(script);
+    if (writes_app_icon(p)) write_icon(script);
+    write_values(script);
+    if (writes_advanced_settings(p)) {
+        write_advanced_values(script);
+        write_advanced_options(script);
     }
-    w.line(0, "</use_base_apk>");
+    write_manifest(script);
+    write_package_change(script);
+    if (writes_signing(p)) write_signing(script);
+    writer.line(0, "</use_base_apk>");
 }
 
 void write_resource_copy_list(Sink& out, const Project& p, unsigned codepage) {
     const AnsiDecoder decoder = make_ansi_decoder(codepage);
-    Writer w{out, decoder, {}};
+    Writer writer{out, decoder, {}};
     std::string app_folder_attr;
-    append_escaped(app_folder_attr, get_text(p, Field::app_folder), true, decoder, w.scratch);
+    append_escaped(app_folder_attr, get_text(p, Field::app_folder), true, decoder, writer.scratch);
     for (std::string_view entry : p.resources) {
-        if (resource_is_folder(entry)) continue;
+        if (!writes_resource_copy(entry)) continue;
         const std::string_view path = resource_path(entry);
-        w.lit(R"(<copy_file source=")").attr(path).lit(R"(" target="assets/)").lit(app_folder_attr).lit("/data")
+        writer.lit(R"(<copy_file source=")").attr(path).lit(R"(" target="assets/)").lit(app_folder_attr).lit("/data")
             // Only a lower-case ".db" here, any case in load_items: kept on purpose, scripts rely on both.
             .lit(ends_with(path, ".db") ? "bases" : "").lit(R"(" />)").end();
     }

@@ -1,6 +1,8 @@
 // The rule table of the check and the Markdown made from it.
 #include "export/check_rules.h"
 
+#include "project/ascii.h"
+
 namespace kerno {
 
 constexpr std::array<RuleInfo, 16> rule_table = {{
@@ -111,7 +113,7 @@ std::string rule_name(const RuleInfo& rule) {
             word_start = true;
             continue;
         }
-        name += word_start && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        name += word_start ? upper_ascii(c) : c;
         word_start = false;
     }
     return name;

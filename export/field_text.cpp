@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-#include "export/format.h"
+#include "export/value_text.h"
 #include "project/text.h"
 
 namespace kerno {

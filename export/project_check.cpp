@@ -7,7 +7,9 @@
 #include <cstdint>
 
 #include "export/build_script.h"
-#include "export/format.h"
+#include "export/script_lines.h"
+#include "export/value_text.h"
+#include "project/ascii.h"
 #include "project/lum_reader.h"
 #include "project/text.h"
 #include "project/value_lists.h"
@@ -15,19 +17,15 @@
 namespace kerno {
 namespace {
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 bool all_hex(std::string_view s) {
     for (char c : s)
-        if (!is_hex(c)) return false;
+        if (!is_ascii_hex(c)) return false;
     return true;
 }
 
 bool is_absolute(std::string_view path) {
     if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
-    return path.size() >= 2 && is_letter(path[0]) && path[1] == ':';
+    return path.size() >= 2 && is_ascii_letter(path[0]) && path[1] == ':';
 }
 
 // The extension of the file name at the end of path, or npos when it has none.
@@ -46,29 +44,6 @@ std::string quoted(std::string_view utf8) {
 }
 
 Subject resource_subject(std::size_t i) { return {Subject::Kind::resource, Field::app_name, i}; }
-
-// Whether the build script writes the text of field f, for a record with the display
-// defaults applied.
-bool text_in_script(const Project& p, Field f) {
-    const bool advanced = get_int(p, Field::advanced) != 0;
-    switch (f) {
-        case Field::reserved_text: return false;
-        case Field::certificate_password: return !get_text(p, Field::certificate_file).empty();
-        case Field::progress_message: return advanced && get_int(p, Field::progress_display) != 0;
-        case Field::splash_image: return get_int(p, Field::splash_display) != 0;
-        case Field::progress_marker:
-        case Field::splash_color:
-        case Field::console_font_color:
-        case Field::console_back_color:
-        case Field::empty_zone_color: return advanced;
-        default: return field_info(f).kind == FieldKind::text;
-    }
-}
-
-// Files are copied; with the advanced settings, selected entries (folders too) are load items.
-bool resource_in_script(std::string_view entry, bool advanced) {
-    return !resource_is_folder(entry) || (advanced && resource_is_selected(entry));
-}
 
 // The first C0 control character that XML 1.0 cannot carry (all but tab, LF and CR; NUL
 // too, which a resource entry may hold) in the text as the script holds it, or -1. The
@@ -101,7 +76,7 @@ std::string xml_control_message(std::string_view ansi, unsigned codepage) {
 }
 
 std::string field_xml_message(const Project& p, Field f, unsigned codepage) {
-    if (!text_in_script(p, f)) return {};
+    if (!script_writes_text(p, f)) return {};
     std::string message = xml_control_message(get_text(p, f), codepage);
     // A secret's characters are not told, not even one.
     if (!message.empty() && is_secret_field(f)) message = "a control character cannot be written in XML";
@@ -109,12 +84,11 @@ std::string field_xml_message(const Project& p, Field f, unsigned codepage) {
 }
 
 std::string resource_xml_message(std::string_view entry, bool advanced, unsigned codepage) {
-    return resource_in_script(entry, advanced) ? xml_control_message(resource_path(entry), codepage) : std::string();
+    return script_writes_resource(entry, advanced) ? xml_control_message(resource_path(entry), codepage) : std::string();
 }
 
-// The window ticks a box for any flag but 0; the script writes what the flag stands for
-// only when it is exactly 1.
-bool ticked_not_one(std::int32_t flag) { return flag != 0 && flag != 1; }
+// The window ticks a box for any flag but 0 (the script writes one only when writes_flag).
+bool ticked(std::int32_t flag) { return flag != 0; }
 
 // The message for such a flag; what: what the script leaves out.
 std::string left_out_message(std::int32_t flag, std::string_view what) {
@@ -126,11 +100,13 @@ struct Checker {
     const Project& p;
     const CheckContext& ctx;
     const std::function<void(const Finding&)>& report;
+    bool advanced;  // the script writes the advanced settings
     AnsiDecoder decoder;
     std::string converted;  // reused for every resource
     std::string reason;     // of a failed lookup
 
-    std::string utf8(Field f) const { return ansi_to_utf8(get_text(p, f), ctx.codepage); }
+    std::string text(Field f) const { return get_text(p, f); }
+    std::string utf8(Field f) const { return ansi_to_utf8(text(f), ctx.codepage); }
 
     void add(Rule rule, Subject subject, std::string message) {
         report({rule, rule_info(rule).level, subject, std::move(message)});
@@ -161,25 +137,118 @@ struct Checker {
         if (std::string message = field_xml_message(p, f, ctx.codepage); !message.empty())
             add(Rule::xml_control_character, f, std::move(message));
     }
-    void xml_resource(std::size_t i, std::string_view entry, bool advanced) {
+    void xml_resource(std::size_t i, std::string_view entry) {
         if (std::string message = resource_xml_message(entry, advanced, ctx.codepage); !message.empty())
             add(Rule::xml_control_character, resource_subject(i), std::move(message));
     }
 
     void not_empty(Field f) {
-        if (get_text(p, f).empty()) add(Rule::empty_required_text, f, "is empty");
+        if (text(f).empty()) add(Rule::empty_required_text, f, "is empty");
     }
     void colour(Field f, bool argb) {
-        const std::string text = get_text(p, f);
-        const bool ok = argb ? text.size() == 10 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
-                                   all_hex(std::string_view(text).substr(2))
-                             : text.size() == 6 && all_hex(text);
+        const std::string value = text(f);
+        const bool ok = argb ? value.size() == 10 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X') &&
+                                   all_hex(std::string_view(value).substr(2))
+                             : value.size() == 6 && all_hex(value);
         if (!ok) add(Rule::invalid_colour, f, quoted(utf8(f)) + " is not a colour of the form " + (argb ? "0xAARRGGBB" : "RRGGBB"));
     }
     void listed(Field f, std::size_t n) {
         const std::int32_t v = get_int(p, f);
         if (!in_list(v, n))
             add(Rule::value_outside_list, f, std::to_string(v) + " is outside the list of values 1 to " + std::to_string(n));
+    }
+
+    // The steps of check_project, each for a few fields in field order.
+    void file() {
+        if (ctx.missing_bytes)
+            add(Rule::truncated_project, Subject{Subject::Kind::file}, truncation_message(ctx.missing_bytes));
+        known_revision();
+    }
+    void app() {
+        xml_text(Field::app_name);
+        not_empty(Field::app_name);
+        xml_text(Field::app_folder);
+        if (text(Field::app_folder).empty())
+            add(Rule::empty_app_folder, Field::app_folder, "is empty; asset paths would start at the assets folder's root");
+        xml_text(Field::package_name);
+        if (!valid_application_id(text(Field::package_name)))
+            add(Rule::invalid_package_name, Field::package_name,
+                quoted(utf8(Field::package_name)) +
+                    " is not a valid Android application id (two or more dot-separated segments, each a letter "
+                    "followed by letters, digits or _)");
+    }
+    void program_and_icon() {
+        xml_text(Field::main_program);
+        if (text(Field::main_program).empty()) add(Rule::empty_required_text, Field::main_program, "is empty");
+        else source(Field::main_program);
+        xml_text(Field::icon_file);
+        if (writes_app_icon(p)) source(Field::icon_file);
+    }
+    void signing() {
+        const bool certificate = writes_signing(p);
+        xml_text(Field::certificate_file);
+        if (certificate) source(Field::certificate_file);
+        xml_text(Field::certificate_password);
+        if (certificate && text(Field::certificate_password).empty())
+            add(Rule::certificate_without_password, Field::certificate_password, "is empty, but a certificate is set");
+    }
+    void splash_image() {
+        xml_text(Field::splash_image);
+        if (!writes_splash_image(p)) return;
+        source(Field::splash_image);
+        const std::string splash = text(Field::splash_image);
+        const std::size_t ext = extension_start(splash);
+        if (ext == std::string::npos || splash.size() - ext != 3) {
+            const std::string copy = "splash." + ansi_to_utf8(splash_extension(splash), ctx.codepage);
+            add(Rule::splash_image_extension, Field::splash_image,
+                "the extension is not three letters; the copy would be named " + quoted(copy));
+        }
+    }
+    void version() {
+        xml_text(Field::version_name);
+        not_empty(Field::version_name);
+        xml_text(Field::version_code);
+        if (!valid_version_code(text(Field::version_code)))
+            add(Rule::invalid_version_code, Field::version_code,
+                quoted(utf8(Field::version_code)) + " is not a whole number from 1 to 2100000000");
+    }
+    void splash_colour() {
+        xml_text(Field::splash_color);
+        if (advanced) colour(Field::splash_color, false);
+    }
+    // Flags that the window shows ticked and the script leaves out: start at boot (its
+    // permission is written with the advanced settings only) and the permissions.
+    void flags() {
+        const std::int32_t boot = get_int(p, Field::start_at_boot);
+        if (advanced && ticked(boot) && !writes_boot_permission(p))
+            add(Rule::flag_not_one, Field::start_at_boot,
+                left_out_message(boot, "out its permission RECEIVE_BOOT_COMPLETED, which starting at boot needs"));
+        for (int k = 0; k < PERMISSION_COUNT; ++k)
+            if (const std::int32_t flag = get_permission(p, k); ticked(flag) && !writes_flag(flag))
+                add(Rule::flag_not_one, Field::permissions,
+                    permission_name(k) + " (flag " + std::to_string(k + 1) + " of " + std::to_string(PERMISSION_COUNT) +
+                        ") " + left_out_message(flag, "it out"));
+    }
+    // The advanced settings' console colours and list values.
+    void look_and_feel() {
+        for (const Field f : {Field::console_font_color, Field::console_back_color, Field::empty_zone_color}) {
+            xml_text(f);
+            colour(f, true);
+        }
+        listed(Field::console_font_size, font_size_names.size());
+        listed(Field::console_font_type, font_type_names.size());
+        listed(Field::screen_orientation, orientation_names.size());
+    }
+    void resources() {
+        std::size_t next = 0;
+        for (std::string_view entry : p.resources) {
+            const std::size_t i = next++;
+            xml_resource(i, entry);
+            if (!writes_resource_copy(entry)) continue;
+            // A cut file leaves entries empty: there is no path to look for.
+            if (resource_path(entry).empty()) add(Rule::empty_resource, resource_subject(i), "is empty");
+            else source(resource_subject(i), resource_path(entry));
+        }
     }
 };
 
@@ -204,9 +273,9 @@ bool valid_application_id(std::string_view id) {
     for (;;) {
         const std::size_t dot = id.find('.');
         const std::string_view segment = id.substr(0, dot);
-        if (segment.empty() || !is_letter(segment[0])) return false;
+        if (segment.empty() || !is_ascii_letter(segment[0])) return false;
         for (char c : segment)
-            if (!is_letter(c) && !is_digit(c) && c != '_') return false;
+            if (!is_ascii_alnum(c) && c != '_') return false;
         ++segments;
         if (dot == std::string_view::npos) break;
         id.remove_prefix(dot + 1);
@@ -218,7 +287,7 @@ bool valid_version_code(std::string_view code) {
     if (code.empty()) return false;
     std::uint64_t value = 0;
     for (char c : code) {
-        if (!is_digit(c)) return false;
+        if (!is_ascii_digit(c)) return false;
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
         if (value > 2100000000) return false;
     }
@@ -265,88 +334,22 @@ std::vector<Finding> check_project(const Project& p, const CheckContext& ctx) {
 }
 
 void check_project(const Project& p, const CheckContext& ctx, const std::function<void(const Finding&)>& report) {
-    Checker c{p, ctx, report, make_ansi_decoder(ctx.codepage), {}, {}};
-    const auto T = [&](Field f) { return get_text(p, f); };
-    const bool advanced = get_int(p, Field::advanced) != 0;
-
-    if (ctx.missing_bytes)
-        c.add(Rule::truncated_project, Subject{Subject::Kind::file}, truncation_message(ctx.missing_bytes));
-    c.known_revision();
-    c.xml_text(Field::app_name);
-    c.not_empty(Field::app_name);
-    c.xml_text(Field::app_folder);
-    if (T(Field::app_folder).empty())
-        c.add(Rule::empty_app_folder, Field::app_folder, "is empty; asset paths would start at the assets folder's root");
-    c.xml_text(Field::package_name);
-    if (!valid_application_id(T(Field::package_name)))
-        c.add(Rule::invalid_package_name, Field::package_name,
-              quoted(c.utf8(Field::package_name)) +
-                  " is not a valid Android application id (two or more dot-separated segments, each a letter "
-                  "followed by letters, digits or _)");
-    c.xml_text(Field::main_program);
-    if (T(Field::main_program).empty()) c.add(Rule::empty_required_text, Field::main_program, "is empty");
-    else c.source(Field::main_program);
-    c.xml_text(Field::icon_file);
-    if (!T(Field::icon_file).empty()) c.source(Field::icon_file);
-    const bool certificate = !T(Field::certificate_file).empty();
-    c.xml_text(Field::certificate_file);
-    if (certificate) c.source(Field::certificate_file);
-    c.xml_text(Field::certificate_password);
-    if (certificate && T(Field::certificate_password).empty())
-        c.add(Rule::certificate_without_password, Field::certificate_password, "is empty, but a certificate is set");
-    c.xml_text(Field::progress_message);
-
-    const std::string splash = T(Field::splash_image);
-    c.xml_text(Field::splash_image);
-    if (get_int(p, Field::splash_display) != 0 && !splash.empty()) {
-        c.source(Field::splash_image);
-        const std::size_t ext = extension_start(splash);
-        if (ext == std::string::npos || splash.size() - ext != 3) {
-            const std::string copy = "splash." + ansi_to_utf8(splash_extension(splash), ctx.codepage);
-            c.add(Rule::splash_image_extension, Field::splash_image,
-                  "the extension is not three letters; the copy would be named " + quoted(copy));
-        }
-    }
-    c.xml_text(Field::version_name);
-    c.not_empty(Field::version_name);
-    c.xml_text(Field::version_code);
-    if (!valid_version_code(T(Field::version_code)))
-        c.add(Rule::invalid_version_code, Field::version_code,
-              quoted(c.utf8(Field::version_code)) + " is not a whole number from 1 to 2100000000");
-    c.xml_text(Field::progress_marker);
-    c.xml_text(Field::splash_color);
-    if (advanced) c.colour(Field::splash_color, false);
-    // Start at boot is written with the advanced settings only, the permissions always.
-    if (const std::int32_t boot = get_int(p, Field::start_at_boot); advanced && ticked_not_one(boot))
-        c.add(Rule::flag_not_one, Field::start_at_boot,
-              left_out_message(boot, "out its permission RECEIVE_BOOT_COMPLETED, which starting at boot needs"));
-    for (int k = 0; k < PERMISSION_COUNT; ++k)
-        if (const std::int32_t flag = get_permission(p, k); ticked_not_one(flag))
-            c.add(Rule::flag_not_one, Field::permissions,
-                  permission_name(k) + " (flag " + std::to_string(k + 1) + " of " + std::to_string(PERMISSION_COUNT) +
-                      ") " + left_out_message(flag, "it out"));
-    c.xml_text(Field::console_title);
-    c.xml_text(Field::input_prompt);
-
-    if (advanced) {
-        for (const Field f : {Field::console_font_color, Field::console_back_color, Field::empty_zone_color}) {
-            c.xml_text(f);
-            c.colour(f, true);
-        }
-        c.listed(Field::console_font_size, font_size_names.size());
-        c.listed(Field::console_font_type, font_type_names.size());
-        c.listed(Field::screen_orientation, orientation_names.size());
-    }
-
-    std::size_t next = 0;
-    for (std::string_view entry : p.resources) {
-        const std::size_t i = next++;
-        c.xml_resource(i, entry, advanced);
-        if (resource_is_folder(entry)) continue;
-        // A cut file leaves entries empty: there is no path to look for.
-        if (resource_path(entry).empty()) c.add(Rule::empty_resource, resource_subject(i), "is empty");
-        else c.source(resource_subject(i), resource_path(entry));
-    }
+    Checker checker{p, ctx, report, writes_advanced_settings(p), make_ansi_decoder(ctx.codepage), {}, {}};
+    // In field order, resources last.
+    checker.file();
+    checker.app();
+    checker.program_and_icon();
+    checker.signing();
+    checker.xml_text(Field::progress_message);
+    checker.splash_image();
+    checker.version();
+    checker.xml_text(Field::progress_marker);
+    checker.splash_colour();
+    checker.flags();
+    checker.xml_text(Field::console_title);
+    checker.xml_text(Field::input_prompt);
+    if (checker.advanced) checker.look_and_feel();
+    checker.resources();
 }
 
 }  // namespace kerno

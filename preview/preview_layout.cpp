@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdio>
 
-#include "export/format.h"
+#include "export/value_text.h"
 #include "project/value_lists.h"
 
 namespace kerno {

@@ -2,7 +2,7 @@
 // font of both previews is here.
 #include "preview/preview_ops.h"
 
-#include "export/format.h"
+#include "export/value_text.h"
 
 namespace kerno {
 namespace {

@@ -123,6 +123,30 @@ std::string lum_file_name(std::string_view path) {
 
 namespace {
 
+// Sets what the file lacks against the whole layout it names (layout.missing) and the part
+// it ends in (layout.cut), given its size, revision offset, resource list and revision byte.
+// A revision byte that the file holds adds the settings of its revision (none for an unknown
+// one); a file cut before it lacks at least the smallest settings of a known revision too.
+void find_cut(FileLayout& layout, const ResourceList& list, std::uint8_t revision) {
+    const std::uint64_t size = layout.size;
+    std::uint64_t named_end = list.named_end + 1;
+    const bool revision_held = list.cut.length == 0 && list.named_end == layout.revision_offset &&
+                               layout.revision_offset < size;
+    const std::size_t named_main = main_settings_bytes(revision_held ? revision : 1);
+    if (named_main) named_end += named_main + CONSOLE_SETTINGS_SIZE;
+    if (named_end <= size) return;
+    layout.missing = named_end - size;
+    if (list.cut.length) {
+        layout.cut = list.cut;
+    } else if (!revision_held) {
+        layout.cut = {size, 0};  // cut just before an entry or the revision byte
+    } else {
+        const std::uint64_t main = layout.revision_offset + 1, console = main + named_main;
+        const std::uint64_t from = size < console ? main : console;
+        layout.cut = {from, size - from};
+    }
+}
+
 // Parses the file's bytes; a record with resources keeps them (moved into its list).
 bool parse_bytes(std::string&& bytes, Project& out, std::string* reason, FileLayout* layout) {
     reset_project(out);
@@ -147,26 +171,7 @@ bool parse_bytes(std::string&& bytes, Project& out, std::string* reason, FileLay
     found.size = size;
     found.revision_offset = in.pos;
     out.revision = in.u8();
-    // The whole layout the file names. A revision byte that the file holds adds the settings
-    // of its revision (none for an unknown one); a file cut before it lacks at least the
-    // smallest settings of a known revision too.
-    std::uint64_t named_end = list.named_end + 1;
-    const bool revision_held = list.cut.length == 0 && list.named_end == found.revision_offset &&
-                               found.revision_offset < size;
-    const std::size_t named_main = main_settings_bytes(revision_held ? out.revision : 1);
-    if (named_main) named_end += named_main + CONSOLE_SETTINGS_SIZE;
-    if (named_end > size) {
-        found.missing = named_end - size;
-        if (list.cut.length) {
-            found.cut = list.cut;
-        } else if (!revision_held) {
-            found.cut = {size, 0};  // cut just before an entry or the revision byte
-        } else {
-            const std::uint64_t main = found.revision_offset + 1, console = main + named_main;
-            const std::uint64_t from = size < console ? main : console;
-            found.cut = {from, size - from};
-        }
-    }
+    find_cut(found, list, out.revision);
     if (layout) *layout = found;
     // The list takes over the file's bytes once the settings blocks are read from them.
     const auto keep_resources = [&] {

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 
 #include "export/build_script.h"
+#include "export/script_lines.h"
 #include "project/lum_reader.h"
 #include "project/value_lists.h"
 #include "tests/unit/fixture.h"
@@ -243,6 +246,63 @@ TEST(BuildScript, NotAdvancedSkipsTheAdvancedRows) {
                                "RECEIVE_BOOT_COMPLETED", "BootUpReceiver", "settings.xml"}) {
         EXPECT_EQ(s.find(absent), std::string::npos) << absent;
         EXPECT_NE(advanced.find(absent), std::string::npos) << absent;
+    }
+}
+
+// The check learns which texts the script holds from the predicates the generator decides
+// its optional lines by: every text and resource path they count as written is in the
+// script, every other is not. Each text holds a marker of its own ("zq" and two digits,
+// lower case as the splash colour is written, short enough for its 6-byte slot), on records
+// that turn each optional part on and off, as they are and with the display defaults applied.
+TEST(ScriptLines, WhatTheCheckCountsAsWrittenIsExactlyWhatTheScriptHolds) {
+    std::set<std::pair<std::string, bool>> seen;  // (text, written) pairs that occurred
+    for (int parts = 0; parts < 32; ++parts) {
+        Project p = minimal_project();
+        set_int(p, Field::advanced, parts & 1);
+        set_int(p, Field::splash_display, parts >> 1 & 1);
+        set_int(p, Field::progress_display, parts >> 2 & 1);
+        set_int(p, Field::encrypt_program, parts >> 3 & 1);
+        int n = 0;
+        for (const FieldInfo& f : field_table) {
+            if (f.kind != FieldKind::text) continue;
+            char marker[8];
+            std::snprintf(marker, sizeof marker, "zq%02d", n++);
+            set_text(p, f.field, marker);
+        }
+        if (parts >> 4 & 1) set_text(p, Field::certificate_file, "");
+        // Selected or not: files, folders, a database, a program source; each with its marker.
+        const std::vector<std::pair<std::string, std::string>> resources = {
+            {"1lum-quill/data/rz01.png", "rz01"},     {"0lum-quill/data/rz02.png", "rz02"},
+            {"1lum-quill/data/rz03/", "rz03"},        {"0lum-quill/data/rz04/", "rz04"},
+            {"1lum-quill/databases/rz05.db", "rz05"}, {"0lum-quill/source/rz06.bas", "rz06"}};
+        p.resources.clear();
+        for (const auto& [entry, marker] : resources) p.resources.push_back(entry);
+        for (const bool defaults_applied : {false, true}) {
+            if (defaults_applied) apply_display_defaults(p);
+            const std::string s = script(p);
+            const std::string what = "parts " + std::to_string(parts) + (defaults_applied ? " with defaults" : "");
+            for (const FieldInfo& f : field_table) {
+                const std::string text = f.kind == FieldKind::text ? get_text(p, f.field) : std::string();
+                if (text.rfind("zq", 0) != 0) continue;  // not a text, or reset to its default, or cleared
+                const bool written = script_writes_text(p, f.field);
+                EXPECT_EQ(s.find(text) != std::string::npos, written) << f.name << ", " << what;
+                seen.insert({std::string(f.name), written});
+            }
+            const bool advanced = writes_advanced_settings(p);
+            for (const auto& [entry, marker] : resources) {
+                const bool written = script_writes_resource(entry, advanced);
+                EXPECT_EQ(s.find(marker) != std::string::npos, written) << entry << ", " << what;
+                seen.insert({entry, written});
+            }
+        }
+    }
+    // Each optional text and the selected folder occurred both ways, so that neither answer is
+    // the only one tried. (An icon or certificate file is left out only when empty: no marker.)
+    for (const char* optional : {"certificate_password", "progress_message", "splash_image", "progress_marker",
+                                 "splash_color", "console_font_color", "console_back_color", "empty_zone_color",
+                                 "1lum-quill/data/rz03/"}) {
+        EXPECT_TRUE(seen.contains({optional, true})) << optional;
+        EXPECT_TRUE(seen.contains({optional, false})) << optional;
     }
 }
 

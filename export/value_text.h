@@ -1,4 +1,4 @@
-// Value formatting: flags as "true"/"false", text replacement, colour texts to COLORREF.
+// Values as text: flags as "true"/"false", text replacement, code point names, colour texts to COLORREF.
 #pragma once
 
 #include <cstdint>

@@ -1,16 +1,16 @@
 // Value formatting: booleans, text replacement, colours.
 #include <gtest/gtest.h>
 
-#include "export/format.h"
+#include "export/value_text.h"
 
 using namespace kerno;
 
-TEST(Format, BoolText) {
+TEST(ValueText, BoolText) {
     for (int v : {1, -1, 2, 2147483647}) EXPECT_EQ(bool_text(v), "true") << v;
     EXPECT_EQ(bool_text(0), "false");
 }
 
-TEST(Format, ReplaceText) {
+TEST(ValueText, ReplaceText) {
     struct Case {
         const char *text, *old, *replacement, *expected;
     } cases[] = {
@@ -25,7 +25,7 @@ TEST(Format, ReplaceText) {
     for (const Case& c : cases) EXPECT_EQ(replace_text(c.text, c.old, c.replacement), c.expected) << c.text;
 }
 
-TEST(Format, ColourToColorref) {
+TEST(ValueText, ColourToColorref) {
     struct Case {
         const char* colour;
         std::uint32_t expected;

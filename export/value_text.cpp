@@ -1,5 +1,5 @@
 // Value formatting routines shared by the build script and the previews.
-#include "export/format.h"
+#include "export/value_text.h"
 
 #include <cstdio>
 
