@@ -3,13 +3,12 @@
 #pragma once
 
 #include <string>
-#include <string_view>
+
+#include "cli/options.h"
 
 namespace kerno {
 
-// The text of a kind of GENERATE_KINDS; empty for any other kind.
-std::string generate_text(std::string_view kind);
-// "man, complete-bash, ... or complete-powershell", for messages.
-std::string generate_kinds();
+// The text of a kind of --generate (its choices are the --generate row's).
+std::string generate_text(GenerateKind kind);
 
 }  // namespace kerno

@@ -57,125 +57,191 @@ const CommandRow commands[] = {
      run_diff},
 };
 
+// ---- rows ---------------------------------------------------------------------------
+// One builder for each kind of row, as git's OPT_BOOL(&field) and the like.
+
+constexpr CommandSet EVERY_COMMAND = CONVERT | SHOW | COPY_LIST | CHECK | DIFF;
+using Check = std::string (*)(std::string_view name, const std::string& value);
+
+constexpr OptionRow flag(std::string_view name, CommandSet commands, bool Options::*field, std::string_view help) {
+    return {name, "", OptionKind::flag, "", commands, help, field, {}};
+}
+// A flag that sets a choice: --json is --format json.
+constexpr OptionRow flag(std::string_view name, CommandSet commands, Format Options::*field, Format sets,
+                         std::string_view help) {
+    return {name, "", OptionKind::flag, "", commands, help, field, {}, static_cast<unsigned>(sets)};
+}
+constexpr OptionRow text(std::string_view name, std::string_view value, CommandSet commands,
+                         std::optional<std::string> Options::*field, ValueKind completes, std::string_view help,
+                         Check check = nullptr) {
+    return {name, "", OptionKind::text, value, commands, help, field, {}, 0, completes, check};
+}
+constexpr OptionRow texts(std::string_view name, std::string_view value, CommandSet commands,
+                          std::vector<std::string> Options::*field, ValueKind completes, std::string_view help) {
+    return {name, "", OptionKind::texts, value, commands, help, field, {}, 0, completes};
+}
+constexpr OptionRow number(std::string_view name, std::string_view value, CommandSet commands,
+                           std::optional<unsigned> Options::*field, std::string_view help, Check check = nullptr,
+                           std::span<const unsigned> choices = {}) {
+    return {name, "", OptionKind::number, value, commands, help, field, {{}, choices}, 0,
+            choices.empty() ? ValueKind::count : ValueKind::choices, check};
+}
+template <typename Field>
+constexpr OptionRow choice(std::string_view name, std::string_view value, CommandSet commands, Field field,
+                           std::span<const std::string_view> words, std::string_view help) {
+    return {name, "", OptionKind::choice, value, commands, help, field, {words, {}}, 0, ValueKind::choices};
+}
+constexpr OptionRow with_short(OptionRow row, std::string_view short_name) {
+    row.short_name = short_name;
+    return row;
+}
+
+// The checks of values that their kind does not check.
+std::string utf8_text(std::string_view name, const std::string& value) {
+    // Both folders go into the UTF-8 script and into check's output as they are.
+    return is_utf8(value) ? std::string() : std::string(name) + " is not UTF-8 text";
+}
+std::string known_codepage(std::string_view, const std::string& value) {
+    const std::optional<unsigned> codepage = parse_count(value);
+    return codepage && codepage_supported(*codepage) ? std::string() : "unknown code page: " + value;
+}
+
+// The choices, in the order of their enums.
+constexpr std::string_view FORMAT_WORDS[] = {"text", "json", "sarif", "github"};
+constexpr std::string_view COLOR_WORDS[] = {"auto", "always", "never"};
+constexpr std::string_view GENERATE_WORDS[] = {"man", "complete-bash", "complete-zsh", "complete-fish",
+                                               "complete-powershell"};
+
 const OptionRow options[] = {
-    {"--apk-folder", "TEXT", false, CONVERT | CHECK,
-     "the packager's APK folder, where relative sources are (default:\n"
-     "the packager's settings on Windows, empty elsewhere)",
-     [](Options& o, const std::string& v) {
-         o.apk_folder = v;
-         return std::string();
-     },
-     ValueKind::folder},
-    {"--program-folder", "TEXT", false, CONVERT, "the folder that holds tools\\Quill.apk (default: kerno-lum's own)",
-     [](Options& o, const std::string& v) {
-         o.program_folder = v;
-         return std::string();
-     },
-     ValueKind::folder},
-    {"--codepage", "N", false, CONVERT | SHOW | COPY_LIST | CHECK | DIFF,
-     "the code page of the project's texts (default: the system's, 1252\n"
-     "outside Windows)",
-     [](Options& o, const std::string& v) {
-         o.codepage = parse_count(v);
-         if (!o.codepage || !codepage_supported(*o.codepage)) return "unknown code page: " + v;
-         return std::string();
-     },
-     ValueKind::codepage},
-    {"--output", "PATH|-", false, CONVERT, "where the script goes; \"-\" is standard output",
-     [](Options& o, const std::string& v) {
-         o.output = v;
-         return std::string();
-     },
-     ValueKind::file},
-    {"--json", "", false, SHOW | CHECK | DIFF, "JSON output (JSON Schemas: docs/schema/ of the source)",
-     [](Options& o, const std::string&) {
-         o.format = Format::json;
-         return std::string();
-     },
-     ValueKind::none},
-    {"--format", format_choices, false, CHECK,
-     "the findings as text lines, JSON (as --json), one SARIF 2.1.0\n"
-     "log, or GitHub workflow commands (annotations)",
-     [](Options& o, const std::string& v) {
-         const std::optional<Format> format = parse_format(v);
-         if (!format) return "--format takes " + std::string(format_choices) + ", not " + v;
-         o.format = *format;
-         return std::string();
-     },
-     ValueKind::format},
-    {"--check", "", false, CONVERT,
-     "check each project first; one with an error (with --strict, a\n"
-     "warning) is not written, its findings go to standard error",
-     [](Options& o, const std::string&) {
-         o.check = true;
-         return std::string();
-     },
-     ValueKind::none},
-    {"--strict", "", false, CONVERT | CHECK, "warnings fail too (exit 1)",
-     [](Options& o, const std::string&) {
-         o.strict = true;
-         return std::string();
-     },
-     ValueKind::none},
-    {"--show-secrets", "", false, SHOW | DIFF,
-     "print the certificate password (otherwise \"(set, hidden)\" or\n"
-     "\"(empty)\")",
-     [](Options& o, const std::string&) {
-         o.show_secrets = true;
-         return std::string();
-     },
-     ValueKind::none},
-    {"--set", "FIELD=VALUE", true, CONVERT | SHOW | COPY_LIST | CHECK,
-     "as if the project file held VALUE in FIELD; the file is not\n"
-     "written. FIELD and VALUE as show prints them: a text in UTF-8\n"
-     "that fits its field in the code page, a whole number, or the 21\n"
-     "permission numbers separated by spaces. file_tag, revision and\n"
-     "the resources cannot be set; the last --set of a field wins",
-     [](Options& o, const std::string& v) {
-         o.set_args.push_back(v);
-         return std::string();
-     },
-     ValueKind::field},
-    {"--jobs", "N", false, CONVERT | CHECK,
-     "up to N projects at once (default: the number of processors);\n"
-     "the output keeps the order of the projects given",
-     [](Options& o, const std::string& v) {
-         o.jobs = parse_count(v);
-         if (!o.jobs) return "--jobs needs a whole number from 1, not " + v;
-         return std::string();
-     },
-     ValueKind::count},
-    {"--no-sync", "", false, CONVERT,
-     "do not wait for each script to reach the disk (faster for many\n"
-     "scripts; after a power cut, rerun: a script may be empty or old)",
-     [](Options& o, const std::string&) {
-         o.no_sync = true;
-         return std::string();
-     },
-     ValueKind::none},
-    {"--color", "WHEN", false, CONVERT | SHOW | COPY_LIST | CHECK | DIFF,
-     "colour on a terminal: auto (unless NO_COLOR is set), always or\n"
-     "never (default: auto)",
-     [](Options& o, const std::string& v) {
-         for (std::size_t i = 0; i < std::size(COLOR_VALUES); ++i)
-             if (v == COLOR_VALUES[i]) o.color = static_cast<ColorMode>(i);
-         if (!o.color) return "--color takes auto, always or never, not " + v;
-         return std::string();
-     },
-     ValueKind::color},
+    text("--apk-folder", "TEXT", CONVERT | CHECK, &Options::apk_folder, ValueKind::folder,
+         "the packager's APK folder, where relative sources are (default:\n"
+         "the packager's settings on Windows, empty elsewhere)",
+         utf8_text),
+    text("--program-folder", "TEXT", CONVERT, &Options::program_folder, ValueKind::folder,
+         "the folder that holds tools\\Quill.apk (default: kerno-lum's own)", utf8_text),
+    number("--codepage", "N", EVERY_COMMAND, &Options::codepage,
+           "the code page of the project's texts (default: the system's, 1252\n"
+           "outside Windows)",
+           known_codepage, KNOWN_CODEPAGES),
+    text("--output", "PATH|-", CONVERT, &Options::output, ValueKind::file,
+         "where the script goes; \"-\" is standard output"),
+    flag("--json", SHOW | CHECK | DIFF, &Options::format, Format::json,
+         "JSON output (JSON Schemas: docs/schema/ of the source)"),
+    choice("--format", "", CHECK, &Options::format, FORMAT_WORDS,
+           "the findings as text lines, JSON (as --json), one SARIF 2.1.0\n"
+           "log, or GitHub workflow commands (annotations)"),
+    flag("--check", CONVERT, &Options::check,
+         "check each project first; one with an error (with --strict, a\n"
+         "warning) is not written, its findings go to standard error"),
+    flag("--strict", CONVERT | CHECK, &Options::strict, "warnings fail too (exit 1)"),
+    flag("--show-secrets", SHOW | DIFF, &Options::show_secrets,
+         "print the certificate password (otherwise \"(set, hidden)\" or\n"
+         "\"(empty)\")"),
+    texts("--set", "FIELD=VALUE", CONVERT | SHOW | COPY_LIST | CHECK, &Options::set_args, ValueKind::field,
+          "as if the project file held VALUE in FIELD; the file is not\n"
+          "written. FIELD and VALUE as show prints them: a text in UTF-8\n"
+          "that fits its field in the code page, a whole number, or the 21\n"
+          "permission numbers separated by spaces. file_tag, revision and\n"
+          "the resources cannot be set; the last --set of a field wins"),
+    number("--jobs", "N", CONVERT | CHECK, &Options::jobs,
+           "up to N projects at once (default: the number of processors);\n"
+           "the output keeps the order of the projects given"),
+    flag("--no-sync", CONVERT, &Options::no_sync,
+         "do not wait for each script to reach the disk (faster for many\n"
+         "scripts; after a power cut, rerun: a script may be empty or old)"),
+    choice("--color", "WHEN", EVERY_COMMAND, &Options::color, COLOR_WORDS,
+           "colour on a terminal: auto (unless NO_COLOR is set), always or\n"
+           "never (default: auto)"),
+    // The global rows, alone on the command line (--help also after a command).
+    with_short(flag("--help", GLOBAL | EVERY_COMMAND, &Options::help,
+                    "print the usage of every command, or after COMMAND of that command"),
+               "-h"),
+    flag("--version", GLOBAL, &Options::version, "print the version"),
+    choice("--generate", "KIND", GLOBAL, &Options::generate, GENERATE_WORDS,
+           "write the man page or a shell's completion script to standard output"),
 };
 
 const OptionRow* find_option(std::string_view name) {
     for (const OptionRow& row : options)
-        if (row.name == name) return &row;
+        if (row.name == name || (!row.short_name.empty() && row.short_name == name)) return &row;
     return nullptr;
+}
+
+// ---- taking a value ------------------------------------------------------------------
+
+// "a, b or c", for messages.
+std::string listed(const std::vector<std::string>& words) {
+    std::string out;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i) out += i + 1 == words.size() ? " or " : ", ";
+        out += words[i];
+    }
+    return out;
+}
+
+// A value a choice row does not offer: the choices as help spells them, or listed.
+std::string not_a_choice(const OptionRow& row, const std::string& value) {
+    const std::string choices = row.value.empty() ? value_name(row) : listed(choice_words(row));
+    return std::string(row.name) + " takes " + choices + ", not " + value;
+}
+
+// The member that a row sets, of each type: the value stored, or the choice.
+void store(bool& field, const std::string&, unsigned) { field = true; }
+void store(std::optional<std::string>& field, const std::string& value, unsigned) { field = value; }
+void store(std::optional<unsigned>& field, const std::string& value, unsigned) { field = parse_count(value); }
+void store(std::vector<std::string>& field, const std::string& value, unsigned) { field.push_back(value); }
+template <typename Enum>
+void store(Enum& field, const std::string&, unsigned choice) {
+    field = static_cast<Enum>(choice);
+}
+template <typename Enum>
+void store(std::optional<Enum>& field, const std::string&, unsigned choice) {
+    field = static_cast<Enum>(choice);
+}
+
+// Checks value as the row's kind and its check say, then sets the row's member of o;
+// returns a problem, or empty.
+std::string take(const OptionRow& row, const std::string& value, Options& o) {
+    unsigned choice = row.sets;
+    if (row.kind == OptionKind::choice) {
+        const std::vector<std::string> words = choice_words(row);
+        choice = static_cast<unsigned>(std::find(words.begin(), words.end(), value) - words.begin());
+        if (choice == words.size()) return not_a_choice(row, value);
+    }
+    if (row.check) {
+        if (std::string problem = row.check(row.name, value); !problem.empty()) return problem;
+    } else if (row.kind == OptionKind::number && !parse_count(value)) {
+        return std::string(row.name) + " needs a whole number from 1, not " + value;
+    }
+    std::visit([&](auto member) { store(o.*member, value, choice); }, row.field);
+    return {};
 }
 
 }  // namespace
 
+bool takes_value(const OptionRow& row) { return row.kind != OptionKind::flag; }
+
+bool is_global(const OptionRow& option) { return (option.commands & GLOBAL) != 0; }
+
+std::vector<std::string> choice_words(const OptionRow& row) {
+    std::vector<std::string> words(row.choices.words.begin(), row.choices.words.end());
+    for (const unsigned number : row.choices.numbers) words.push_back(std::to_string(number));
+    return words;
+}
+
+std::string joined_choices(const OptionRow& row, std::string_view between) {
+    std::string out;
+    for (const std::string& word : choice_words(row)) out.append(out.empty() ? "" : between).append(word);
+    return out;
+}
+
+std::string value_name(const OptionRow& row) {
+    return takes_value(row) && row.value.empty() ? joined_choices(row, "|") : std::string(row.value);
+}
+
 std::string spelled(const OptionRow& row) {
     std::string out(row.name);
-    if (!row.value.empty()) out.append(" ").append(row.value);
+    if (takes_value(row)) out.append(" ").append(value_name(row));
     return out;
 }
 
@@ -189,8 +255,8 @@ std::string synopsis(const CommandRow& command, bool wrapped) {
     out.append(" ").append(command.operands);
     std::size_t line = prefix + out.size();
     for (const OptionRow& row : options) {
-        if (!takes_option(command, row)) continue;
-        const std::string item = "[" + spelled(row) + "]" + (row.repeatable ? "..." : "");
+        if (!takes_option(command, row) || is_global(row)) continue;
+        const std::string item = "[" + spelled(row) + "]" + (row.kind == OptionKind::texts ? "..." : "");
         if (wrapped && line + 1 + item.size() > width) {
             out.append("\n").append(indent, ' ');
             line = indent;
@@ -221,6 +287,50 @@ void append_option(std::string& out, const OptionRow& row) {
     out += '\n';
 }
 
+// The help lines of the options that command lists (every command's: none given).
+void append_options(std::string& out, const CommandRow* command) {
+    for (const OptionRow& row : options)
+        if (!is_global(row) && (!command || takes_option(*command, row))) append_option(out, row);
+}
+
+// What the arguments say once all are read: the projects a command needs, and the options
+// that do not go together.
+std::string check_combination(const Options& o) {
+    const CommandRow& command = *o.command;
+    if (o.projects.size() < command.min_projects) return std::string(command.name) + " needs " + std::string(command.needs);
+    if (o.output && o.projects.size() > 1) return "--output takes one PROJECT only";
+    if (o.strict && command.id == CommandId::convert && !o.check) return "--strict needs --check with convert";
+    // Standard input can be read once, by one project at a time.
+    const auto stdin_uses = std::count(o.projects.begin(), o.projects.end(), "-");
+    if (stdin_uses > 1) return "standard input (-) can be read only once";
+    if (stdin_uses == 1 && o.jobs) return "--jobs does not go with standard input (-)";
+    if (stdin_uses == 1 && command.id == CommandId::convert && !o.output)
+        return "a project from standard input (-) needs --output";
+    return {};
+}
+
+// Reads the option args[i] ("--name", "--name=value" or "-h") and, when it takes one, its
+// value (moving i past it) into o; returns a problem, or empty.
+std::string parse_option(const std::vector<std::string>& args, std::size_t& i, Options& o) {
+    const std::string& word = args[i];
+    // "--name=value" carries its value; "-" alone is a PROJECT (standard input).
+    const std::size_t eq = word.starts_with("--") ? word.find('=') : std::string::npos;
+    const std::string name = word.substr(0, eq);
+    const OptionRow* row = find_option(name);
+    if (!row || !takes_option(*o.command, *row))
+        return "unknown option for " + std::string(o.command->name) + ": " + name;
+    if (is_global(*row) && args.size() != 2) return word + " takes no other arguments";
+    std::string value;
+    if (eq != std::string::npos) {
+        if (!takes_value(*row)) return name + " takes no value";
+        value = word.substr(eq + 1);
+    } else if (takes_value(*row)) {
+        if (i + 1 >= args.size()) return word + " needs a value";
+        value = args[++i];
+    }
+    return take(*row, value, o);
+}
+
 }  // namespace
 
 std::span<const CommandRow> command_table() { return commands; }
@@ -240,52 +350,39 @@ std::string parse_options(const std::vector<std::string>& args, Options& o) {
     const CommandRow& command = *o.command;
     bool options_ended = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (options_ended || a.size() < 2 || a[0] != '-') {  // "-" too: standard input
+        const std::string& word = args[i];
+        if (options_ended || word.size() < 2 || word[0] != '-') {  // "-" too: standard input
             if (command.max_projects != 0 && o.projects.size() >= command.max_projects)
-                return "unexpected argument: " + a;
-            o.projects.push_back(a);
-            continue;
-        }
-        if (a == "--") {
+                return "unexpected argument: " + word;
+            o.projects.push_back(word);
+        } else if (word == "--") {
             options_ended = true;
-            continue;
+        } else if (std::string problem = parse_option(args, i, o); !problem.empty()) {
+            return problem;
         }
-        if (a == "--help" || a == "-h") {
-            if (args.size() != 2) return a + " takes no other arguments";
-            o.help = true;
-            continue;
-        }
-        // "--name=value" carries its value; "-" alone is a PROJECT (standard input).
-        const std::size_t eq = a.starts_with("--") ? a.find('=') : std::string::npos;
-        const std::string name = a.substr(0, eq);
-        const OptionRow* row = find_option(name);
-        if (!row || !takes_option(command, *row))
-            return "unknown option for " + std::string(command.name) + ": " + name;
-        std::string value;
-        if (eq != std::string::npos) {
-            if (row->value.empty()) return name + " takes no value";
-            value = a.substr(eq + 1);
-        } else if (!row->value.empty()) {
-            if (i + 1 >= args.size()) return a + " needs a value";
-            value = args[++i];
-        }
-        if (std::string problem = row->take(o, value); !problem.empty()) return problem;
     }
-    // Both go into the UTF-8 script and into check's output as they are.
-    if (o.apk_folder && !is_utf8(*o.apk_folder)) return "--apk-folder is not UTF-8 text";
-    if (o.program_folder && !is_utf8(*o.program_folder)) return "--program-folder is not UTF-8 text";
-    if (o.help) return {};
-    if (o.projects.size() < command.min_projects) return std::string(command.name) + " needs " + std::string(command.needs);
-    if (o.output && o.projects.size() > 1) return "--output takes one PROJECT only";
-    if (o.strict && command.id == CommandId::convert && !o.check) return "--strict needs --check with convert";
-    // Standard input can be read once, by one project at a time.
-    const auto stdin_uses = std::count(o.projects.begin(), o.projects.end(), "-");
-    if (stdin_uses > 1) return "standard input (-) can be read only once";
-    if (stdin_uses == 1 && o.jobs) return "--jobs does not go with standard input (-)";
-    if (stdin_uses == 1 && command.id == CommandId::convert && !o.output)
-        return "a project from standard input (-) needs --output";
-    return {};
+    return o.help ? std::string() : check_combination(o);
+}
+
+const OptionRow* find_global(std::string_view word) {
+    for (const OptionRow& row : options) {
+        if (!is_global(row)) continue;
+        if (word == row.name || (!row.short_name.empty() && word == row.short_name)) return &row;
+        if (takes_value(row) && word.starts_with(row.name) && word.substr(row.name.size()).starts_with("="))
+            return &row;
+    }
+    return nullptr;
+}
+
+std::string parse_global(const std::vector<std::string>& args, Options& o) {
+    const std::string& word = args[0];
+    const OptionRow& row = *find_global(word);
+    if (!takes_value(row)) return args.size() > 1 ? word + " takes no other arguments" : take(row, "", o);
+    const bool joined = word.size() > row.name.size();  // "--generate=man"
+    const std::string value = joined ? word.substr(row.name.size() + 1) : args.size() > 1 ? args[1] : "";
+    if (args.size() != (joined ? 1u : 2u) || value.empty())
+        return std::string(row.name) + " takes one " + std::string(row.value) + ": " + listed(choice_words(row));
+    return take(row, value, o);
 }
 
 std::string setting_message(const SettingProblem& problem) {
@@ -300,14 +397,30 @@ std::string setting_message(const SettingProblem& problem) {
     return {};
 }
 
+GlobalUsage global_usage() {
+    GlobalUsage usage;
+    for (const OptionRow& row : options) {
+        if (!is_global(row)) continue;
+        if (row.commands != GLOBAL) usage.after_command.push_back(&row);
+        (takes_value(row) ? usage.with_value : usage.flags).push_back(&row);
+    }
+    return usage;
+}
+
 std::string whole_usage() {
     std::string out;
     for (const CommandRow& c : commands)
         out.append(out.empty() ? "usage: " : "       ").append("kerno-lum ").append(synopsis(c)).append("\n");
-    out += "       kerno-lum COMMAND --help\n"
-           "       kerno-lum --help | --version\n"
-           "       kerno-lum --generate man|complete-bash|complete-zsh|complete-fish|complete-powershell\n"
-           "\"--\" ends the options: kerno-lum show -- -x.lum\n";
+    const GlobalUsage global = global_usage();
+    for (const OptionRow* row : global.after_command) out.append("       kerno-lum COMMAND ").append(row->name) += '\n';
+    out += "       kerno-lum ";
+    for (const OptionRow* row : global.flags) out.append(row == global.flags[0] ? "" : " | ").append(row->name);
+    out += '\n';
+    for (const OptionRow* row : global.with_value) {
+        out.append("       kerno-lum ").append(row->name).append(" ");
+        out.append(joined_choices(*row, "|")) += '\n';
+    }
+    out += "\"--\" ends the options: kerno-lum show -- -x.lum\n";
     return out;
 }
 
@@ -317,7 +430,7 @@ std::string whole_help() {
     out += "\nPROJECT is a .lum file; without the extension, \".lum\" is appended (the path as typed is\n"
            "read when only it exists); \"-\" reads the project from standard input, once a call.\n"
            "Every option that takes a value also takes it as --option=value.\n";
-    for (const OptionRow& row : options) append_option(out, row);
+    append_options(out, nullptr);
     out += "\nExit status: 0 success; 1 a refused project, a failed write or a check error (with\n"
            "--strict, a warning too; with several projects the worst of them; the others still\n"
            "run); 2 a usage error (nothing is done). diff: 0 the same, 1 different, 2 a refused\n"
@@ -330,8 +443,7 @@ std::string whole_help() {
 std::string command_usage(const CommandRow& command) {
     std::string out = "usage: kerno-lum ";
     out.append(synopsis(command)).append("\n").append(command.about);
-    for (const OptionRow& row : options)
-        if (takes_option(command, row)) append_option(out, row);
+    append_options(out, &command);
     return out;
 }
 

@@ -12,96 +12,150 @@
 #include <vector>
 
 namespace kerno {
+namespace {
+
+using Task = std::function<Outcome(std::size_t)>;
+using Emit = std::function<void(std::size_t, Outcome&)>;
+
+// One run of count tasks on up to jobs workers. A worker takes the next task when its turn
+// comes (fewer than jobs tasks before it wait to be emitted), runs it and files its outcome;
+// the calling thread emits the outcomes in order. However the run ends, the workers take no
+// further task and stop waiting before they are joined.
+class OrderedRun {
+public:
+    OrderedRun(std::size_t count, unsigned jobs, const Task& task)
+        : count_(count), jobs_(std::max(1u, jobs)), task_(task), outcomes_(count) {}
+    ~OrderedRun() { let_go(); }  // then the workers, the last member, are joined
+
+    // Starts up to jobs workers (no more than there are tasks); the reason the first that
+    // could not start gave, or empty. Fewer workers take the tasks in turn all the same.
+    std::string start_workers(const StartWorker& start);
+    bool has_workers() const { return !workers_.empty(); }
+    // Emits every outcome in order as it comes; the worst status.
+    int emit_in_order(const Emit& emit);
+    // Emits every task undone (status 1, "not done"), for a run with no worker.
+    int emit_undone(const Emit& emit) const;
+
+private:
+    void work();
+    std::optional<std::size_t> take_next();
+    Outcome run_one(std::size_t index) const;
+    void finish_one(std::size_t index, Outcome outcome);
+    Outcome wait_for(std::size_t index);
+    void let_go();
+
+    const std::size_t count_;
+    const unsigned jobs_;
+    const Task& task_;
+    std::vector<std::optional<Outcome>> outcomes_;  // under mutex_, each until emitted
+    std::mutex mutex_;
+    std::condition_variable changed_;  // an outcome filed, or one emitted
+    std::atomic<std::size_t> next_{0};
+    std::size_t emitted_ = 0;  // under mutex_
+    std::vector<std::jthread> workers_;
+};
+
+std::string OrderedRun::start_workers(const StartWorker& start) {
+    const std::size_t wanted = std::min<std::size_t>(jobs_, count_);
+    workers_.reserve(wanted);
+    for (std::size_t started = 0; started < wanted; ++started) {
+        try {
+            workers_.push_back(start([this] { work(); }));
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    }
+    return {};
+}
+
+void OrderedRun::work() {
+    while (const std::optional<std::size_t> index = take_next()) finish_one(*index, run_one(*index));
+}
+
+// The next task, once fewer than jobs tasks before it wait to be emitted; none when all
+// are taken.
+std::optional<std::size_t> OrderedRun::take_next() {
+    const std::size_t index = next_++;
+    if (index >= count_) return std::nullopt;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return index < emitted_ + jobs_; });
+    return index;
+}
+
+// A task that throws gives status 1 with its message.
+Outcome OrderedRun::run_one(std::size_t index) const {
+    try {
+        return task_(index);
+    } catch (const std::exception& e) {
+        Outcome failed;
+        failed.status = 1;
+        failed.failure = e.what();
+        return failed;
+    }
+}
+
+void OrderedRun::finish_one(std::size_t index, Outcome outcome) {
+    {
+        const std::lock_guard lock(mutex_);
+        outcomes_[index] = std::move(outcome);
+    }
+    changed_.notify_all();
+}
+
+// Waits for the outcome of index and takes it; the tasks after it may then start.
+Outcome OrderedRun::wait_for(std::size_t index) {
+    Outcome outcome;
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return outcomes_[index].has_value(); });
+        outcome = std::move(*outcomes_[index]);
+        outcomes_[index].reset();
+        emitted_ = index + 1;
+    }
+    changed_.notify_all();
+    return outcome;
+}
+
+int OrderedRun::emit_in_order(const Emit& emit) {
+    int status = 0;
+    for (std::size_t index = 0; index < count_; ++index) {
+        Outcome outcome = wait_for(index);
+        status = std::max(status, outcome.status);
+        emit(index, outcome);
+    }
+    return status;
+}
+
+int OrderedRun::emit_undone(const Emit& emit) const {
+    for (std::size_t index = 0; index < count_; ++index) {
+        Outcome undone;
+        undone.status = 1;
+        undone.failure = "not done";
+        emit(index, undone);
+    }
+    return count_ > 0 ? 1 : 0;
+}
+
+void OrderedRun::let_go() {
+    next_ = count_;
+    {
+        const std::lock_guard lock(mutex_);
+        emitted_ = count_;
+    }
+    changed_.notify_all();
+}
+
+}  // namespace
 
 std::jthread start_worker(std::function<void()> work) { return std::jthread(std::move(work)); }
 
-int run_ordered(std::size_t n, unsigned jobs, const std::function<Outcome(std::size_t)>& task,
-                const std::function<void(std::size_t, Outcome&)>& emit,
+int run_ordered(std::size_t count, unsigned jobs, const Task& task, const Emit& emit,
                 const std::function<void(const std::string& reason)>& no_worker, const StartWorker& start) {
-    jobs = std::max(1u, jobs);
-    std::vector<std::optional<Outcome>> outcomes(n);
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::atomic<std::size_t> next{0};
-    std::size_t emitted = 0;  // under mutex
-    const auto work = [&] {
-        for (std::size_t i = next++; i < n; i = next++) {
-            {
-                std::unique_lock lock(mutex);
-                finished.wait(lock, [&] { return i < emitted + jobs; });
-            }
-            Outcome r;
-            try {
-                r = task(i);
-            } catch (const std::exception& e) {
-                r = Outcome{};
-                r.status = 1;
-                r.failure = e.what();
-            }
-            {
-                const std::lock_guard lock(mutex);
-                outcomes[i] = std::move(r);
-            }
-            finished.notify_all();
-        }
-    };
-    std::vector<std::jthread> workers;
-    // However this function ends, the workers take no further task and stop waiting before
-    // they are joined (the jthreads, destroyed after this, join).
-    struct LetGo {
-        std::atomic<std::size_t>& next;
-        std::size_t& emitted;
-        std::mutex& mutex;
-        std::condition_variable& finished;
-        std::size_t n;
-        ~LetGo() {
-            next = n;
-            {
-                const std::lock_guard lock(mutex);
-                emitted = n;
-            }
-            finished.notify_all();
-        }
-    };
-    const LetGo let_go{next, emitted, mutex, finished, n};
-    const std::size_t wanted = std::min<std::size_t>(jobs, n);
-    workers.reserve(wanted);
-    std::string start_failure;
-    for (std::size_t t = 0; t < wanted; ++t) {
-        try {
-            workers.push_back(start(work));
-        } catch (const std::exception& e) {
-            // Fewer workers take the tasks in turn all the same.
-            start_failure = e.what();
-            break;
-        }
-    }
-    if (workers.empty() && n > 0) {
-        if (no_worker) no_worker(start_failure);
-        for (std::size_t i = 0; i < n; ++i) {
-            Outcome undone;
-            undone.status = 1;
-            undone.failure = "not done";
-            emit(i, undone);
-        }
-        return 1;
-    }
-
-    int status = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        Outcome r;
-        {
-            std::unique_lock lock(mutex);
-            finished.wait(lock, [&] { return outcomes[i].has_value(); });
-            r = std::move(*outcomes[i]);
-            outcomes[i].reset();
-            emitted = i + 1;
-        }
-        finished.notify_all();
-        status = std::max(status, r.status);
-        emit(i, r);
-    }
-    return status;
+    OrderedRun run(count, jobs, task);
+    const std::string start_failure = run.start_workers(start);
+    if (run.has_workers() || count == 0) return run.emit_in_order(emit);
+    if (no_worker) no_worker(start_failure);
+    return run.emit_undone(emit);
 }
 
 }  // namespace kerno

@@ -20,14 +20,14 @@ struct Outcome {
 using StartWorker = std::function<std::jthread(std::function<void()> work)>;
 std::jthread start_worker(std::function<void()> work);
 
-// Runs task(i) for every i below n, up to jobs at once, and calls emit(i, outcome) for each
-// in the order of i, on the calling thread, as each one's turn comes. A task starts only
-// when fewer than jobs tasks before it wait to be emitted, so at most jobs finished outcomes
-// are held at once however many tasks there are. A task that throws gives status 1 with its
+// Runs task(index) for every index below count, up to jobs at once, and calls
+// emit(index, outcome) for each in the order of index, on the calling thread, as each one's
+// turn comes. A task starts only when fewer than jobs tasks before it wait to be emitted, so
+// at most jobs finished outcomes are held at once however many tasks there are. A task that throws gives status 1 with its
 // message in failure. Workers that cannot start leave fewer workers; when none can start,
 // no_worker(reason) is called first and every task is emitted undone (status 1, failure
 // "not done"). Returns the worst status.
-int run_ordered(std::size_t n, unsigned jobs, const std::function<Outcome(std::size_t)>& task,
+int run_ordered(std::size_t count, unsigned jobs, const std::function<Outcome(std::size_t)>& task,
                 const std::function<void(std::size_t, Outcome&)>& emit,
                 const std::function<void(const std::string& reason)>& no_worker = {},
                 const StartWorker& start = start_worker);

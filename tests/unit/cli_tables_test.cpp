@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "cli/generate.h"
 #include "cli/options.h"
 #include "cli/ordered_runner.h"
 
@@ -37,10 +38,11 @@ TEST(CliTables, EveryOptionIsTakenExactlyByItsCommandsAndListedInTheirHelp) {
     for (const CommandRow& command : command_table()) {
         const std::string usage = command_usage(command);
         for (const OptionRow& row : option_table()) {
+            if (is_global(row)) continue;  // alone on the line: GlobalRowsStandAlone
             Options o;
             o.command = &command;
             std::vector<std::string> args{std::string(command.name), std::string(row.name)};
-            if (!row.value.empty()) args.push_back(sample_value(row));
+            if (takes_value(row)) args.push_back(sample_value(row));
             for (const std::string& c : companions(command, row)) args.push_back(c);
             args.push_back("a.lum");
             if (command.min_projects == 2) args.push_back("b.lum");
@@ -58,13 +60,96 @@ TEST(CliTables, EveryOptionIsTakenExactlyByItsCommandsAndListedInTheirHelp) {
         EXPECT_NE(whole_help().find("\n" + std::string(command.name) + ": "), std::string::npos);
     }
     for (const OptionRow& row : option_table())
-        EXPECT_NE(whole_help().find("\n  " + std::string(row.name)), std::string::npos) << row.name;
+        if (!is_global(row)) {
+            EXPECT_NE(whole_help().find("\n  " + std::string(row.name)), std::string::npos) << row.name;
+        }
+}
+
+TEST(CliTables, EveryRowSetsItsMemberOfOptions) {
+    for (const CommandRow& command : command_table())
+        for (const OptionRow& row : option_table()) {
+            if (is_global(row) || !takes_option(command, row)) continue;
+            Options o;
+            o.command = &command;
+            std::vector<std::string> args{std::string(command.name), std::string(row.name)};
+            if (takes_value(row)) args.push_back(sample_value(row));
+            for (const std::string& c : companions(command, row)) args.push_back(c);
+            args.insert(args.end(), command.min_projects, "a.lum");
+            ASSERT_EQ(parse_options(args, o), "") << command.name << " " << row.name;
+            std::visit([&](auto member) { EXPECT_NE(o.*member, Options{}.*member) << row.name; }, row.field);
+        }
+}
+
+TEST(CliTables, GlobalRowsStandAlone) {
+    for (const std::string word : {"--help", "-h", "--version", "--generate", "--generate=man"})
+        EXPECT_NE(find_global(word), nullptr) << word;
+    for (const std::string word : {"--help=x", "--version=x", "--gen", "--generatex", "show", "--json"})
+        EXPECT_EQ(find_global(word), nullptr) << word;
+    const struct {
+        std::vector<std::string> args;
+        std::string problem;
+    } cases[] = {
+        {{"-h", "x"}, "-h takes no other arguments"},
+        {{"--version", "x"}, "--version takes no other arguments"},
+        {{"--generate=man", "x"}, "--generate takes one KIND: man, complete-bash, complete-zsh, complete-fish or "
+                                  "complete-powershell"},
+        {{"--generate="}, "--generate takes one KIND: man, complete-bash, complete-zsh, complete-fish or "
+                          "complete-powershell"},
+        {{"--generate", "bash"}, "--generate takes man, complete-bash, complete-zsh, complete-fish or "
+                                 "complete-powershell, not bash"},
+        {{"--generate=complete-fish"}, ""},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        EXPECT_EQ(parse_global(c.args, o), c.problem) << c.args[0];
+    }
+    Options o;
+    ASSERT_EQ(parse_global({"--generate", "complete-zsh"}, o), "");
+    EXPECT_EQ(o.generate, GenerateKind::complete_zsh);
+    // After a command only --help is taken, and alone.
+    for (const CommandRow& command : command_table()) {
+        Options help;
+        help.command = &command;
+        EXPECT_EQ(parse_options({std::string(command.name), "-h"}, help), "");
+        EXPECT_TRUE(help.help);
+        for (const std::string global : {"--version", "--generate"}) {
+            Options other;
+            other.command = &command;
+            EXPECT_EQ(parse_options({std::string(command.name), global}, other),
+                      "unknown option for " + std::string(command.name) + ": " + global);
+        }
+    }
+}
+
+TEST(CliTables, EveryChoiceOfEveryRowIsInTheHelpTheManPageAndEachCompletion) {
+    const std::string help = whole_help();
+    const std::string man = generate_text(GenerateKind::man);
+    for (const OptionRow& row : option_table()) {
+        const std::vector<std::string> choices = choice_words(row);
+        // Closed choices are told wherever the option is; the code pages are offered.
+        for (const std::string& word : choices) {
+            if (row.kind == OptionKind::choice) {
+                EXPECT_NE(help.find(word), std::string::npos) << row.name << " " << word;
+                std::string roffed;  // roff writes "-" as "\-"
+                for (const char ch : word) roffed += ch == '-' ? std::string("\\-") : std::string(1, ch);
+                EXPECT_NE(man.find(roffed), std::string::npos) << row.name << " " << word;
+            }
+            for (const GenerateKind kind : {GenerateKind::complete_bash, GenerateKind::complete_zsh,
+                                            GenerateKind::complete_fish, GenerateKind::complete_powershell}) {
+                EXPECT_NE(generate_text(kind).find(word), std::string::npos)
+                    << row.name << " " << word << " in completion " << static_cast<int>(kind);
+            }
+        }
+        if (row.kind == OptionKind::choice) {
+            EXPECT_FALSE(choices.empty()) << row.name;
+        }
+    }
 }
 
 TEST(CliTables, EveryValueOptionTakesItsValueAfterAnEqualsSign) {
     for (const CommandRow& command : command_table())
         for (const OptionRow& row : option_table()) {
-            if (row.value.empty() || !takes_option(command, row)) continue;
+            if (!takes_value(row) || !takes_option(command, row)) continue;
             const std::vector<std::string> projects(command.min_projects, "a.lum");
             std::vector<std::string> apart{std::string(command.name), std::string(row.name), sample_value(row)};
             std::vector<std::string> joined{std::string(command.name), std::string(row.name) + "=" + sample_value(row)};

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "cli/kerno_lum.h"
-#include "cli/printers.h"
+#include "cli/check_writers.h"
 #include "project/file_io.h"
 #include "tests/unit/fixture.h"
 #include "tests/unit/support.h"

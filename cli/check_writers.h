@@ -1,0 +1,87 @@
+// check's writers: its findings as text lines, a JSON list, SARIF results or GitHub workflow
+// commands, written into a sink as they come; the SARIF log around the results; and the
+// escapes they need (a file URI, GitHub's properties and data).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/output_pieces.h"
+#include "export/project_check.h"
+#include "project/lum_reader.h"
+#include "project/project.h"
+#include "project/sink.h"
+
+namespace kerno {
+
+// One finding as a line of check's text form: "level: field: message", after "PATH: " when
+// project is given (several projects); with color the level word red (error) or yellow
+// (warning).
+void write_finding_text(Sink& out, const std::string* project, const Finding& finding, bool color = false);
+
+// The indents of the list of findings in the JSON and SARIF forms: its items, its "]";
+// nothing for the forms of lines.
+struct ListIndent {
+    std::string_view item, close;
+};
+std::optional<ListIndent> findings_indent(Format format);
+
+// The project whose findings a CheckWriter writes, and how.
+struct CheckTarget {
+    Format format = Format::text;
+    const std::string* project = nullptr;  // several projects: the path as given, which starts
+                                           // each text line and is each JSON object's "project"
+    std::string_view file;                 // the file read: SARIF's artifact, github's file=
+    const Project* record = nullptr;       // the project read; null when it could not be
+    FileLayout layout;                     // where its parts lie (size 0 when not read)
+    bool piece = false;  // JSON and SARIF: the items only, separated, for the caller to join
+                         // with other projects' pieces into one list
+    bool color = false;  // text: the level words in colour (for a terminal)
+};
+
+// Writes check's findings of one project as they come, in the target's form: text lines,
+// a JSON list of {"level", "rule", "field", "message"} (and "project"), the SARIF results
+// (each with the region of the file's bytes that hold what it names, the whole file where
+// the file does not hold it), or GitHub workflow commands.
+class CheckWriter {
+public:
+    CheckWriter(Sink& out, const CheckTarget& target);
+    void write(const Finding& finding);
+    void end();  // closes the list of JSON and SARIF (unless a piece)
+    std::size_t errors() const { return errors_; }
+    std::size_t warnings() const { return warnings_; }
+
+private:
+    void json_object(const Finding& finding);
+    void sarif_result(const Finding& finding);
+    void github_command(const Finding& finding);
+    ByteSpan region(const Finding& finding) const;
+
+    Sink& out_;
+    CheckTarget target_;
+    std::optional<JsonList> list_;
+    std::string project_utf8_;  // JSON's "project"
+    // What every finding of the file repeats, made once: SARIF the text from the end of the
+    // message to the region's offset (the artifact's URI within); github the properties
+    // before the rule, "file=PATH,title=kerno-lum ".
+    std::string file_location_;
+    std::size_t errors_ = 0, warnings_ = 0;
+};
+
+// The SARIF log up to the list of results (the tool, its version and every rule), and
+// after it. The results go between.
+void write_sarif_head(Sink& out);
+void write_sarif_tail(Sink& out);
+
+// The URI of a file path for SARIF: a relative path stays relative, an absolute one becomes
+// a file: URI, every byte but letters, digits, "-._~" and "/" percent-encoded. With
+// backslash_separates (Windows) "\" separates folders and "C:" starts an absolute path.
+std::string file_uri(std::string_view path, bool backslash_separates);
+
+// Escaping of GitHub workflow commands: a message ("%", CR, LF), a property (also ":", ",").
+void github_data(std::string& out, std::string_view text);
+void github_property(std::string& out, std::string_view text);
+
+}  // namespace kerno

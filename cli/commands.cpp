@@ -1,0 +1,274 @@
+// kerno-lum's five commands: convert, show, copy-list, check and diff, each of one or
+// several projects, and the message line they write.
+#include "cli/commands.h"
+
+#include <algorithm>
+#include <atomic>
+#include <span>
+#include <thread>
+
+#include "cli/check_writers.h"
+#include "cli/options.h"
+#include "cli/ordered_runner.h"
+#include "cli/output_pieces.h"
+#include "cli/show_and_diff.h"
+#include "export/build_script.h"
+#include "export/convert.h"
+#include "export/project_check.h"
+#include "project/file_io.h"
+#include "project/lum_reader.h"
+#include "project/text.h"
+#include "project/value_lists.h"
+
+namespace kerno {
+
+std::string message_prefix(bool color) {
+    return color ? std::string(BOLD) + "kerno-lum:" + std::string(PLAIN) + " " : std::string("kerno-lum: ");
+}
+
+void say(bool color, Sink& err, std::string_view message) {
+    err.append(message_prefix(color));
+    shown_text(err.buffer(), message);
+    err.put('\n');
+}
+
+namespace {
+
+void say(const Call& call, Sink& err, std::string_view message) { say(call.color_err, err, message); }
+
+constexpr std::string_view STDIN_NAME = "(standard input)";
+
+// The file that a PROJECT argument (not "-") names: the path ending in ".lum" (any case) as
+// it is; another path with ".lum" appended, or as typed when only that exists. What the file
+// is, from one look; lum_missing when the ".lum" form was tried and is not there.
+struct ProjectFile {
+    std::string file;
+    PathKind kind;
+    bool lum_missing;
+};
+ProjectFile project_file(const std::string& path) {
+    const std::string lum = lum_file_name(path);
+    const PathKind kind = path_kind(lum);
+    if (lum == path || kind != PathKind::missing) return {lum, kind, false};
+    const PathKind typed = path_kind(path);
+    return typed == PathKind::missing ? ProjectFile{lum, kind, true} : ProjectFile{path, typed, false};
+}
+
+// Reads the project that a PROJECT argument names: "-" standard input; a path ending in
+// ".lum" (any case) as it is; another path with ".lum" appended, or as typed when only that
+// exists. A folder is refused as one; a missing file is named as typed, with the form that
+// was tried.
+LoadResult read_project(const Call& call, const std::string& path, Project& project) {
+    std::string bytes, reason;
+    if (path == "-") {
+        if (!call.env.read_stdin || !call.env.read_stdin(bytes, reason))
+            return load_refusal(std::string(STDIN_NAME), reason.empty() ? "cannot be read" : reason);
+        return load_project_bytes(std::move(bytes), std::string(STDIN_NAME), project);
+    }
+    const ProjectFile f = project_file(path);
+    if (f.kind == PathKind::folder) return load_refusal(f.file, "is a folder");
+    if (!read_settled_project(f.file, bytes, reason)) {
+        if (f.lum_missing) return load_refusal(path, reason + " (tried " + f.file + ")");
+        return load_refusal(f.file, reason);
+    }
+    return load_project_bytes(std::move(bytes), f.file, project);
+}
+
+// Reads a project as the window does: the --set values put in, the display defaults
+// applied.
+LoadResult load_with_settings(const Call& call, const std::string& path, Project& project) {
+    LoadResult loaded = read_project(call, path, project);
+    if (!loaded.ok) return loaded;
+    for (const FieldSetting& s : call.settings) apply_field_setting(project, s);
+    apply_display_defaults(project);
+    return loaded;
+}
+
+// As load_with_settings; reports a refusal on err.
+bool load_for_call(const Call& call, const std::string& path, Project& project, LoadResult& loaded, Sink& err) {
+    loaded = load_with_settings(call, path, project);
+    if (!loaded.ok) say(call, err, loaded.opened_path + ": " + loaded.reason);
+    return loaded.ok;
+}
+
+std::string_view apk_folder_of(const Call& call) {
+    return call.options.apk_folder ? std::string_view(*call.options.apk_folder)
+                                   : std::string_view(call.env.default_apk_folder);
+}
+
+CheckContext check_context(const Call& call, const LoadResult& loaded) {
+    return {apk_folder_of(call), call.codepage, look_up_non_folder, loaded.layout.missing};
+}
+
+// A check's exit status: 1 for an error, or with --strict a warning.
+int check_status(const Call& call, const CheckWriter& writer) {
+    return writer.errors() > 0 || (call.options.strict && writer.warnings() > 0) ? 1 : 0;
+}
+
+// One project of convert: the script to standard output, to --output or beside the file.
+// The target may be no project of the call (projects: all of them, looked up before any
+// is converted). wrote is set when a script is written.
+int convert_one(const Call& call, const std::string& path, std::span<const ProjectIdentity> projects,
+                std::atomic<bool>& wrote, Sink& out, Sink& err) {
+    Project project;
+    LoadResult loaded;
+    if (!load_for_call(call, path, project, loaded, err)) return 1;
+    const Options& o = call.options;
+    if (o.check) {
+        // The findings as check's text form prints them, on standard error.
+        CheckTarget target;
+        target.project = o.projects.size() > 1 ? &path : nullptr;
+        target.color = call.color_err;
+        CheckWriter writer(err, target);
+        check_project(project, check_context(call, loaded), [&](const Finding& f) { writer.write(f); });
+        if (const int status = check_status(call, writer)) return status;
+    } else if (loaded.layout.missing) {
+        say(call, err, "warning: " + loaded.opened_path + ": " + truncation_message(loaded.layout.missing));
+    }
+    std::string program_folder = o.program_folder.value_or(call.env.program_folder);
+    if (o.program_folder && (program_folder.empty() || (program_folder.back() != '\\' && program_folder.back() != '/')))
+        program_folder += '\\';
+    const std::vector<std::string> names = make_permission_names();
+    const ScriptContext ctx{apk_folder_of(call), names, program_folder, call.codepage};
+    report_xml_controls(project, call.codepage, [&](std::string_view field, std::string_view message) {
+        say(call, err, "warning: " + std::string(field) + ": " + std::string(message));
+    });
+    if (o.output && *o.output == "-") {
+        write_build_script(out, project, ctx);
+        wrote = true;
+        return 0;
+    }
+    const ConvertOutcome done = convert_to_file(project, ctx, loaded.opened_path, o.output, projects, !o.no_sync);
+    switch (done.end) {
+        case ConvertEnd::written:
+            wrote = true;
+            out.append(done.target + "\n");
+            return 0;
+        case ConvertEnd::placed:
+            wrote = true;
+            say(call, err, done.target + ": " + done.reason);
+            break;
+        case ConvertEnd::guarded:
+        case ConvertEnd::failed: say(call, err, "cannot write " + done.target + ": " + done.reason); break;
+    }
+    if (!done.stray.empty()) say(call, err, "warning: temporary file left behind: " + done.stray);
+    return 1;
+}
+
+// One project of check, in the form asked for; with several (several true) each finding
+// names its project, and JSON and SARIF give pieces of one list. A project that cannot be
+// read is a finding of its own.
+int check_one(const Call& call, const std::string& path, bool several, Sink& out) {
+    Project project;
+    const LoadResult loaded = load_with_settings(call, path, project);
+    const Format format = call.options.format;
+    CheckWriter writer(out, {format, several ? &path : nullptr, loaded.opened_path, loaded.ok ? &project : nullptr,
+                             loaded.layout, several && findings_indent(format), call.color_out});
+    if (loaded.ok) check_project(project, check_context(call, loaded), [&](const Finding& f) { writer.write(f); });
+    else writer.write(unreadable_project(loaded.opened_path, loaded.reason));
+    writer.end();
+    return loaded.ok ? check_status(call, writer) : 1;
+}
+
+// Runs one(call, path, out, err) for every project: one alone straight into the outputs,
+// several each into outputs of its own, up to --jobs at once, emitted in the order given.
+// With joined the outputs are pieces of one JSON list, indented so. The status is the worst.
+template <typename One>
+int for_each_project(const Call& call, Sink& out, Sink& err, const std::optional<ListIndent>& joined, const One& one) {
+    const std::vector<std::string>& projects = call.options.projects;
+    if (projects.size() == 1) return one(projects[0], out, err);
+    const unsigned jobs = call.options.jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
+    const bool joined_json = joined.has_value();
+    JsonList list(out, joined ? joined->item : "", joined ? joined->close : "", joined_json);
+    const int status = run_ordered(
+        projects.size(), jobs,
+        [&](std::size_t index) {
+            Sink project_out, project_err;  // held until this project's turn
+            Outcome outcome;
+            outcome.status = one(projects[index], project_out, project_err);
+            outcome.out = project_out.take_text();
+            outcome.err = project_err.take_text();
+            return outcome;
+        },
+        [&](std::size_t index, Outcome& outcome) {
+            if (joined_json && !outcome.out.empty()) list.next();
+            out.append(outcome.out);
+            err.append(outcome.err);
+            if (!outcome.failure.empty()) say(call, err, projects[index] + ": " + outcome.failure);
+        },
+        [&](const std::string& reason) { say(call, err, "cannot start a worker: " + reason); });
+    list.end();
+    return status;
+}
+
+}  // namespace
+
+int run_convert(const Call& call, Sink& out, Sink& err) {
+    if (!call.options.program_folder && call.env.program_folder.empty()) {
+        say(call, err, "cannot tell kerno-lum's own folder (" + call.env.program_folder_problem +
+                           "): give --program-folder");
+        return 1;
+    }
+    // Every project of the call, as it will be read: no script may replace any of them.
+    // Standard input is one too when it is a file.
+    std::vector<ProjectIdentity> projects;
+    for (const std::string& path : call.options.projects) {
+        if (path != "-") projects.push_back(identify_project(project_file(path).file));
+        else if (call.env.identify_stdin) projects.push_back(call.env.identify_stdin(std::string(STDIN_NAME)));
+    }
+    std::atomic<bool> wrote{false};
+    const int status = for_each_project(call, out, err, std::nullopt, [&](const std::string& path, Sink& o, Sink& e) {
+        return convert_one(call, path, projects, wrote, o, e);
+    });
+    // Said once a script names that folder; a call that wrote none has nothing to warn of.
+    if (wrote && !call.options.program_folder && call.env.program_folder_guessed)
+        say(call, err, "warning: the script takes tools\\Quill.apk from " + call.env.program_folder +
+                           " (kerno-lum's own folder); --program-folder names the build machine's");
+    return status;
+}
+
+int run_check(const Call& call, Sink& out, Sink& err) {
+    const bool several = call.options.projects.size() > 1;
+    const Format format = call.options.format;
+    if (format == Format::sarif) write_sarif_head(out);
+    const int status = for_each_project(
+        call, out, err, several ? findings_indent(format) : std::nullopt,
+        [&](const std::string& path, Sink& o, Sink&) { return check_one(call, path, several, o); });
+    if (format == Format::sarif) write_sarif_tail(out);
+    else if (format == Format::json) out.put('\n');
+    return status;
+}
+
+int run_show(const Call& call, Sink& out, Sink& err) {
+    Project project;
+    LoadResult loaded;
+    if (!load_for_call(call, call.options.projects[0], project, loaded, err)) return 1;
+    const AnsiDecoder decoder = make_ansi_decoder(call.codepage);
+    if (call.options.format == Format::json) show_json(out, project, decoder, call.options.show_secrets);
+    else show_text(out, project, decoder, call.options.show_secrets);
+    return 0;
+}
+
+int run_copy_list(const Call& call, Sink& out, Sink& err) {
+    Project project;
+    LoadResult loaded;
+    if (!load_for_call(call, call.options.projects[0], project, loaded, err)) return 1;
+    write_resource_copy_list(out, project, call.codepage);
+    return 0;
+}
+
+// diff: exit 0 the same, 1 different, 2 a refused file (as diff(1) for trouble; a failed
+// write of the output is trouble too, see run_kerno_lum).
+int run_diff(const Call& call, Sink& out, Sink& err) {
+    Project sides[2];
+    for (std::size_t i = 0; i < 2; ++i) {
+        LoadResult loaded;
+        if (!load_for_call(call, call.options.projects[i], sides[i], loaded, err)) return 2;
+    }
+    const std::vector<FieldChange> changes =
+        diff_projects(sides[0], sides[1], call.codepage, call.options.show_secrets);
+    write_diff(out, changes, call.options.format == Format::json);
+    return changes.empty() ? 0 : 1;
+}
+
+}  // namespace kerno
