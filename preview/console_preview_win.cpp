@@ -21,12 +21,12 @@ void draw_console_preview(HWND dialog, HWND tooltip, const Project& p) {
     const int dpi = window_dpi(dialog);
     const PixelRect r = scale_rect(CONSOLE_X, CONSOLE_Y, shape.width, shape.height, dpi);
     HWND control = place_canvas(dialog, IDC_CONSOLE_PREVIEW, r.x, r.y, r.w, r.h);
-    Canvas* canvas = control ? attach(dialog, IDC_CONSOLE_PREVIEW, true) : nullptr;
+    Canvas* canvas = control ? canvas_for(dialog, IDC_CONSOLE_PREVIEW, Drawing::buffered) : nullptr;
     if (!canvas) return;
     Canvas& c = *canvas;
     // The surface in the list's 96-DPI units, rounded up so that what spans the surface
     // still reaches its last pixel once scaled back.
-    const SIZE surface = get_scale(c);
+    const SIZE surface = surface_size(c);
     const auto units = [dpi](LONG pixels) {
         const int v = unscale_from_dpi(static_cast<int>(pixels), dpi);
         return scale_to_dpi(v, dpi) < pixels ? v + 1 : v;

@@ -21,7 +21,7 @@ std::string base_name(const std::string& path) {
 }
 
 bool save(HWND window, int id, const std::string& path) {
-    const Canvas* canvas = attach(window, id, true);
+    const Canvas* canvas = canvas_for(window, id, Drawing::buffered);
     return canvas && save_bmp(*canvas, path);
 }
 

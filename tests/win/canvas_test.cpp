@@ -12,7 +12,8 @@
 using namespace kerno::test;
 // The drawing calls name their canvas and are found by argument lookup; the test fixture
 // keeps the name Canvas.
-using kerno::attach;
+using kerno::canvas_for;
+using kerno::Drawing;
 using kerno::kill_control;
 using kerno::IDC_APP_NAME;
 using kerno::IDC_CONSOLE_PREVIEW;
@@ -29,7 +30,7 @@ protected:
     HWND splash = w.control(IDC_SPLASH_PREVIEW);
     kerno::Canvas* canvas = nullptr;
     void SetUp() override {
-        canvas = attach(w.window, IDC_SPLASH_PREVIEW, true);
+        canvas = canvas_for(w.window, IDC_SPLASH_PREVIEW, Drawing::buffered);
         ASSERT_TRUE(canvas);
         set_colors(*canvas, INK, PAPER);
         clear(*canvas);
@@ -62,10 +63,10 @@ TEST_F(Canvas, CreatedAsOwnerDrawnStaticWithBlankSurface) {
     const Surface s = read_surface(c);
     EXPECT_EQ(s.size.cx, client.right);
     EXPECT_EQ(s.size.cy, client.bottom);
-    kerno::Canvas* console = attach(fresh.window, IDC_CONSOLE_PREVIEW, false);
+    kerno::Canvas* console = canvas_for(fresh.window, IDC_CONSOLE_PREVIEW, Drawing::direct);
     ASSERT_TRUE(console);
-    EXPECT_EQ(get_scale(*console).cx, s.size.cx);
-    EXPECT_EQ(get_scale(*console).cy, s.size.cy);
+    EXPECT_EQ(surface_size(*console).cx, s.size.cx);
+    EXPECT_EQ(surface_size(*console).cy, s.size.cy);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     EXPECT_EQ(count_near(s, s.all(), face), s.size.cx * s.size.cy) << "button face " << describe(face);
 }
@@ -230,7 +231,7 @@ TEST_F(Canvas, BufferedDrawingShowsOnlyAtRedraw) {
     EXPECT_EQ(GetPixel(screen, 5, 5), before);
     redraw(*canvas);
     EXPECT_EQ(GetPixel(screen, 5, 5), RED);
-    ASSERT_TRUE(attach(w.window, IDC_SPLASH_PREVIEW, false));  // direct: shows at once
+    ASSERT_TRUE(canvas_for(w.window, IDC_SPLASH_PREVIEW, Drawing::direct));  // direct: shows at once
     box(*canvas, 0, 0, 20, 20, GREEN, GREEN);
     EXPECT_EQ(GetPixel(screen, 5, 5), GREEN);
     ReleaseDC(splash, screen);
@@ -240,12 +241,12 @@ TEST_F(Canvas, KilledCanvasIsGoneAndOnlyCanvasesAttach) {
     EXPECT_EQ(kerno::canvas_control(*canvas), splash);
     kill_control(w.window, IDC_SPLASH_PREVIEW);
     EXPECT_EQ(w.control(IDC_SPLASH_PREVIEW), nullptr);
-    EXPECT_EQ(attach(w.window, IDC_SPLASH_PREVIEW, false), nullptr);
+    EXPECT_EQ(canvas_for(w.window, IDC_SPLASH_PREVIEW, Drawing::direct), nullptr);
     EXPECT_EQ(kerno::canvas_bitmap(nullptr), nullptr);
-    EXPECT_EQ(attach(w.window, IDC_APP_NAME, false), nullptr);  // no such control
+    EXPECT_EQ(canvas_for(w.window, IDC_APP_NAME, Drawing::direct), nullptr);  // no such control
     // A control that is not a canvas has no surface.
     HWND label = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 10, 10, w.window,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_APP_NAME)), nullptr, nullptr);
-    EXPECT_EQ(attach(w.window, IDC_APP_NAME, false), nullptr);
+    EXPECT_EQ(canvas_for(w.window, IDC_APP_NAME, Drawing::direct), nullptr);
     DestroyWindow(label);
 }

@@ -47,7 +47,7 @@ bool row_is(const Picture& pic, int y, COLORREF colour) {
 
 // Line height of a console font, measured as the preview measures it.
 int line_height(const PreviewWindow& w, const char* face, int points) {
-    Canvas* canvas = attach(w.window, IDC_CONSOLE_PREVIEW, true);
+    Canvas* canvas = canvas_for(w.window, IDC_CONSOLE_PREVIEW, Drawing::buffered);
     if (!canvas) return 0;
     if (!canvas_font(*canvas, face, points)) return 0;
     return char_size(*canvas).cy;
@@ -145,7 +145,7 @@ TEST_F(ConsolePreview, FontFaceAndSize) {
         const Picture pic = draw(w, p);
         // The font asked for (what the system puts in its place differs between systems).
         LOGFONTA lf;
-        const Canvas* canvas = attach(w.window, IDC_CONSOLE_PREVIEW, true);
+        const Canvas* canvas = canvas_for(w.window, IDC_CONSOLE_PREVIEW, Drawing::buffered);
         ASSERT_TRUE(canvas);
         HGDIOBJ font = GetCurrentObject(get_dc(*canvas), OBJ_FONT);
         ASSERT_EQ(GetObjectA(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
