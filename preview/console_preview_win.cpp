@@ -9,8 +9,8 @@
 #include "ui/canvas_win.h"
 #include "ui/control_ids.h"
 #include "ui/controls.h"
-#include "ui/dpi_win.h"
 #include "ui/tooltip_win.h"
+#include "ui/window_win.h"
 
 namespace kerno {
 

@@ -10,6 +10,7 @@
 #include "project/file_io.h"
 #include "ui/controls.h"
 #include "ui/dpi_win.h"
+#include "ui/window_win.h"
 
 namespace kerno {
 

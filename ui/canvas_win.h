@@ -38,7 +38,7 @@ void box(Canvas& c, int x1, int y1, int x2, int y2, COLORREF outline, COLORREF f
 // One of the program's bitmap resources stretched over the rectangle (both corners
 // inclusive): as it is at 96 DPI, scaled smoothly at any other resolution.
 void render(Canvas& c, const char* resource, int x1, int y1, int x2, int y2);
-// The resolution the canvas draws at: its window's (window_dpi).
+// The resolution the canvas draws at: its window's (window_dpi, window_win.h).
 int canvas_dpi(const Canvas& c);
 // Makes a font (face, points at the canvas's resolution, regular) and selects it on the
 // canvas, which owns it: it is deleted when the canvas makes its next font or goes. Returns

@@ -39,8 +39,9 @@ struct LabelColours {
     std::uint32_t back;
 };
 
-// A main window's resources, made with the window and released with it; the window holds
-// them in its WINDOW_STATE property.
+// A main window's resources and the resolution it is laid out for, made with the window and
+// released with it; the window holds them in its WINDOW_STATE property (its one property,
+// removed at WM_NCDESTROY).
 struct WindowState {
     DLGPROC handler = nullptr;
     LPARAM init_param = 0;                            // the handler's WM_INITDIALOG lParam
@@ -155,8 +156,7 @@ HWND create_control(WindowState& state, HWND window, const ControlSpec& c) {
 
 // Steps after the hidden window exists: controls in table order, bold font, icon, tooltip.
 void build_controls(WindowState& state, HWND window) {
-    state.dpi = window_dpi(window);
-    set_window_dpi(window, state.dpi);
+    state.dpi = platform_window_dpi(window);
     place_window(window, state.dpi, nullptr);
     state.default_font = make_font(FW_NORMAL, state.dpi);
     // The dialog's own font is the default one, so WM_GETFONT hands it to later controls.
@@ -193,7 +193,6 @@ void build_controls(WindowState& state, HWND window) {
 // resolution. The canvases get surfaces of their new size (the handler draws them again).
 void change_dpi(WindowState& state, HWND window, int dpi, const RECT* suggested) {
     state.dpi = dpi;
-    set_window_dpi(window, dpi);
     place_window(window, dpi, suggested);
     HFONT old_default = state.default_font, old_bold = state.bold_font;
     state.default_font = make_font(FW_NORMAL, dpi);
@@ -353,6 +352,12 @@ bool translate_window_message(HWND window, MSG& msg) {
 HWND window_tooltip(HWND window) {
     const WindowState* state = state_of(window);
     return state ? state->tooltip : nullptr;
+}
+
+int window_dpi(HWND window) {
+    const HWND top = window ? GetAncestor(window, GA_ROOT) : nullptr;
+    if (const WindowState* state = top ? state_of(top) : nullptr) return state->dpi;
+    return platform_window_dpi(window);
 }
 
 void set_label_colours(HWND window, int id, std::uint32_t text, std::uint32_t back) {
