@@ -16,10 +16,11 @@ namespace kerno {
 
 void draw_console_preview(HWND dialog, HWND tooltip, const Project& p) {
     const ConsoleShape shape = console_shape(get_int(p, Field::screen_orientation));
-    // The same control each time, in the orientation's shape: made anew, it would leave a
-    // tool behind in the tooltip control on every show.
+    // The same control each time, at the table's top left corner in the orientation's shape:
+    // made anew, it would leave a tool behind in the tooltip control on every show.
+    const ControlRow& row = *find_fixed_control(IDC_CONSOLE_PREVIEW);
     const int dpi = window_dpi(dialog);
-    const PixelRect r = scale_rect(CONSOLE_X, CONSOLE_Y, shape.width, shape.height, dpi);
+    const PixelRect r = scale_rect(row.x, row.y, shape.width, shape.height, dpi);
     HWND control = place_canvas(dialog, IDC_CONSOLE_PREVIEW, r.x, r.y, r.w, r.h);
     Canvas* canvas = control ? canvas_for(dialog, IDC_CONSOLE_PREVIEW, Drawing::buffered) : nullptr;
     if (!canvas) return;

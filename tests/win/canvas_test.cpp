@@ -7,6 +7,7 @@
 
 #include "ui/control_ids.h"
 #include "ui/canvas_win.h"
+#include "ui/controls.h"
 #include "tests/win/preview_support.h"
 
 using namespace kerno::test;
@@ -55,10 +56,11 @@ TEST_F(Canvas, CreatedAsOwnerDrawnStaticWithBlankSurface) {
     RECT outer, client;
     GetWindowRect(c, &outer);
     MapWindowPoints(nullptr, fresh.window, reinterpret_cast<POINT*>(&outer), 2);
-    EXPECT_EQ(outer.left, 456);
-    EXPECT_EQ(outer.top, 280);
-    EXPECT_EQ(outer.right - outer.left, 176);
-    EXPECT_EQ(outer.bottom - outer.top, 112);
+    const kerno::PixelRect table = *kerno::control_rect(IDC_CONSOLE_PREVIEW);
+    EXPECT_EQ(outer.left, table.x);
+    EXPECT_EQ(outer.top, table.y);
+    EXPECT_EQ(outer.right - outer.left, table.w);
+    EXPECT_EQ(outer.bottom - outer.top, table.h);
     GetClientRect(c, &client);
     const Surface s = read_surface(c);
     EXPECT_EQ(s.size.cx, client.right);

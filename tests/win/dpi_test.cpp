@@ -262,7 +262,8 @@ TEST_F(ScaledWindow, PreviewsAreDrawnAtScale) {
     ASSERT_FALSE(shape.half_turn);
     HWND console = item(IDC_CONSOLE_PREVIEW);
     const RECT r = rect_in_parent(console);
-    const PixelRect want = scale_rect(CONSOLE_X, CONSOLE_Y, shape.width, shape.height, dpi);
+    const PixelRect table = *control_rect(IDC_CONSOLE_PREVIEW);
+    const PixelRect want = scale_rect(table.x, table.y, shape.width, shape.height, dpi);
     EXPECT_EQ(r.left, want.x);
     EXPECT_EQ(r.right - r.left, want.w);
     EXPECT_EQ(r.bottom - r.top, want.h);

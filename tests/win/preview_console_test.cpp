@@ -6,6 +6,7 @@
 
 #include "ui/control_ids.h"
 #include "ui/canvas_win.h"
+#include "ui/controls.h"
 #include "preview/preview_layout.h"
 #include "preview/previews_win.h"
 #include "tests/unit/fixture.h"
@@ -32,8 +33,9 @@ Picture draw(const PreviewWindow& w, const Project& p) {
     RECT outer;
     GetWindowRect(c, &outer);
     MapWindowPoints(nullptr, w.window, reinterpret_cast<POINT*>(&outer), 2);
-    EXPECT_EQ(outer.left, 456);
-    EXPECT_EQ(outer.top, 280);
+    // At the table's top left corner, whatever the shape.
+    EXPECT_EQ(outer.left, control_rect(IDC_CONSOLE_PREVIEW)->x);
+    EXPECT_EQ(outer.top, control_rect(IDC_CONSOLE_PREVIEW)->y);
     static_cast<Surface&>(pic) = read_surface(c);
     pic.outer = {outer.right - outer.left, outer.bottom - outer.top};
     return pic;

@@ -13,6 +13,7 @@
 #include "preview/previews_win.h"
 #include "ui/canvas_win.h"
 #include "ui/control_ids.h"
+#include "ui/controls.h"
 #include "ui/tooltip_win.h"
 
 namespace kerno::test {
@@ -41,14 +42,15 @@ PreviewWindow::PreviewWindow() {
         RegisterClassA(&wc);
         registered = true;
     }
-    RECT r{0, 0, 640, 400};
+    RECT r{0, 0, CLIENT_WIDTH, CLIENT_HEIGHT};
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     AdjustWindowRect(&r, style, FALSE);
     window = CreateWindowExA(0, "KernoPreviewTestWindow", "preview test", style, 0, 0, r.right - r.left,
                              r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    add_canvas(window, IDC_ICON_PREVIEW, 556, 6, 76, 76);
-    add_canvas(window, IDC_SPLASH_PREVIEW, 206, 94, 112, 176);
-    add_canvas(window, IDC_CONSOLE_PREVIEW, 456, 280, 176, 112);
+    for (int id : {IDC_ICON_PREVIEW, IDC_SPLASH_PREVIEW, IDC_CONSOLE_PREVIEW}) {
+        const PixelRect r = *control_rect(id);
+        add_canvas(window, id, r.x, r.y, r.w, r.h);
+    }
     tooltip = create_tooltip(window);
 }
 

@@ -13,7 +13,8 @@
 namespace kerno::test {
 
 // A hidden top-level window of 640 x 400 client pixels holding the three preview canvases
-// (icon, splash, console) at the main window's positions, and a tooltip control of its own.
+// (icon, splash, console) at the control table's rectangles (96 DPI), and a tooltip control
+// of its own.
 // Destroyed with the object.
 struct PreviewWindow {
     HWND window = nullptr;

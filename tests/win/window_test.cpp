@@ -168,7 +168,7 @@ TEST_F(MainWindow, DefaultFontEverywhereBoldOnSix) {
         }
         EXPECT_EQ(lf.lfWeight == 700, spec.bold);
     }
-    EXPECT_EQ(bold.size(), bold_font_controls.size());
+    EXPECT_EQ(bold.size(), 6u);
 }
 
 struct Painted {
