@@ -154,27 +154,15 @@ TEST_F(Canvas, PrintUsesAnOpaqueCellAndMovesToTheNextLine) {
 }
 
 TEST_F(Canvas, FontHeightFollowsPointsAndScreenResolution) {
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    // Character heights (negative: without internal leading) of 6, 7, 9 and 12 points: a
-    // point is 1/72 inch, rounded to the nearest pixel.
-    const struct {
-        int dpi;
-        int heights[4];
-    } known[] = {{96, {-8, -9, -12, -16}}, {120, {-10, -12, -15, -20}}, {144, {-12, -14, -18, -24}},
-                 {192, {-16, -19, -24, -32}}};
-    const auto row = std::find_if(std::begin(known), std::end(known), [&](const auto& k) { return k.dpi == dpi; });
-    if (row == std::end(known)) GTEST_SKIP() << "no known heights at " << dpi << " DPI";
-    const int points_list[] = {6, 7, 9, 12};
-    for (int i = 0; i < 4; ++i) {
-        const int points = points_list[i];
+    const int dpi = screen_dpi();
+    if (!known_char_height(6, dpi)) GTEST_SKIP() << "no known heights at " << dpi << " DPI";
+    for (const int points : {6, 7, 9, 12}) {
         HFONT f = canvas_font(*canvas, "Arial", points);
         ASSERT_NE(f, nullptr) << points;
         EXPECT_EQ(GetCurrentObject(get_dc(*canvas), OBJ_FONT), f) << points;
         LOGFONTA lf;
         ASSERT_EQ(GetObjectA(f, sizeof lf, &lf), static_cast<int>(sizeof lf));
-        EXPECT_EQ(lf.lfHeight, row->heights[i]) << points << " points at " << dpi << " DPI";
+        EXPECT_EQ(lf.lfHeight, known_char_height(points, dpi)) << points << " points at " << dpi << " DPI";
         EXPECT_EQ(lf.lfWeight, FW_NORMAL);
         EXPECT_STREQ(lf.lfFaceName, "Arial");
     }

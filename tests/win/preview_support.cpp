@@ -83,6 +83,16 @@ Surface read_surface(HWND control) {
     return s;
 }
 
+COLORREF canvas_pixel(HWND control, int x, int y) {
+    GdiFlush();
+    DIBSECTION dib{};
+    if (GetObjectA(canvas_bitmap(control), sizeof dib, &dib) != sizeof dib) return CLR_INVALID;
+    if (x < 0 || y < 0 || x >= dib.dsBm.bmWidth || y >= dib.dsBm.bmHeight) return CLR_INVALID;
+    const BYTE* px =
+        static_cast<const BYTE*>(dib.dsBm.bmBits) + static_cast<std::size_t>(y) * dib.dsBm.bmWidthBytes + 4 * x;
+    return RGB(px[2], px[1], px[0]);
+}
+
 RECT bounds_not(const Surface& s, RECT region, COLORREF colour) {
     RECT found{region.right, region.bottom, region.left, region.top};
     for (int y = region.top; y < region.bottom; ++y)

@@ -38,6 +38,9 @@ struct Surface {
     RECT all() const { return {0, 0, size.cx, size.cy}; }
 };
 Surface read_surface(HWND control);
+// One pixel of a canvas's surface, read in place (for many reads of one surface, read_surface
+// once); CLR_INVALID outside the surface or for a control that is no canvas.
+COLORREF canvas_pixel(HWND control, int x, int y);
 
 // Smallest rectangle holding every pixel of region that differs from colour (right and
 // bottom exclusive); empty when none differs.

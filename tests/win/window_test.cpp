@@ -128,22 +128,10 @@ TEST_F(MainWindow, ControlsMatchTheTableInCreationOrder) {
     }
 }
 
-// The height in pixels of an 8-point font (negative: the character height, without the
-// internal leading) at the screen resolutions of Windows' scaling steps: 8 points are 8/72
-// of an inch, rounded to the nearest pixel (96 dots per inch: 10.67, so 11).
-constexpr struct {
-    int dpi;
-    LONG height;
-} EIGHT_POINTS[] = {{96, -11}, {120, -13}, {144, -16}, {168, -19}, {192, -21}};
-
 TEST_F(MainWindow, DefaultFontEverywhereBoldOnSix) {
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    LONG height = 0;
-    for (const auto& row : EIGHT_POINTS)
-        if (row.dpi == dpi) height = row.height;
-    ASSERT_NE(height, 0) << "no known 8-point height at " << dpi << " dots per inch";
+    const int dpi = test::screen_dpi();
+    const std::optional<LONG> height = test::known_char_height(DEFAULT_FONT_POINTS, dpi);
+    ASSERT_TRUE(height) << "no known 8-point height at " << dpi << " dots per inch";
 
     std::vector<int> bold;
     for (const ControlSpec& spec : main_window_controls(permission_names)) {
@@ -157,7 +145,7 @@ TEST_F(MainWindow, DefaultFontEverywhereBoldOnSix) {
         if (!has_font) continue;
         const LOGFONTA lf = font_of(control);
         EXPECT_STREQ(lf.lfFaceName, std::string(DEFAULT_FONT_FACE).c_str());
-        EXPECT_EQ(lf.lfHeight, height);
+        EXPECT_EQ(lf.lfHeight, *height);
         EXPECT_FALSE(lf.lfItalic);
         EXPECT_FALSE(lf.lfUnderline);
         EXPECT_EQ(lf.lfCharSet, 0);
