@@ -14,7 +14,7 @@
 namespace kerno {
 
 void show_icon(HWND dialog, HWND tooltip, const Project& p) {
-    Canvas* canvas = attach(dialog, IDC_ICON_PREVIEW, true);
+    Canvas* canvas = canvas_for(dialog, IDC_ICON_PREVIEW, Drawing::buffered);
     if (!canvas) return;
     Canvas& c = *canvas;
     clear(c);

@@ -65,11 +65,10 @@ std::string splash_summary(const Project& p);
 
 // ---- console preview ---------------------------------------------------------------
 
-inline constexpr int CONSOLE_X = 456;
-inline constexpr int CONSOLE_Y = 280;
 inline constexpr std::string_view CONSOLE_SAMPLE_TEXT = "Hello, world!";
 
-// Outer size of the console canvas and whether the picture is turned by half a turn.
+// Outer size of the console canvas (its top left corner is the control table's) and
+// whether the picture is turned by half a turn.
 struct ConsoleShape {
     int width, height;
     bool half_turn;

@@ -35,7 +35,7 @@ PictureSize picture_size(GpImage* image) {
 }  // namespace
 
 void draw_splash_preview(HWND dialog, HWND tooltip, const Project& p) {
-    Canvas* canvas = attach(dialog, IDC_SPLASH_PREVIEW, false);
+    Canvas* canvas = canvas_for(dialog, IDC_SPLASH_PREVIEW, Drawing::direct);
     if (!canvas) return;
     Canvas& c = *canvas;
     GpImage* picture = load_splash_picture(p);

@@ -10,6 +10,7 @@
 #include "project/file_io.h"
 #include "ui/controls.h"
 #include "ui/dpi_win.h"
+#include "ui/window_win.h"
 
 namespace kerno {
 
@@ -139,9 +140,9 @@ void kill_control(HWND dialog, int id) {
     if (HWND control = GetDlgItem(dialog, id)) DestroyWindow(control);
 }
 
-Canvas* attach(HWND dialog, int id, bool buffered) {
+Canvas* canvas_for(HWND dialog, int id, Drawing drawing) {
     Canvas* c = find_canvas(GetDlgItem(dialog, id));
-    if (c) c->buffered = buffered;
+    if (c) c->buffered = drawing == Drawing::buffered;
     return c;
 }
 
@@ -257,7 +258,7 @@ void line(Canvas& c, int x1, int y1, int x2, int y2, COLORREF colour) {
     redraw_if_direct(c);
 }
 
-SIZE get_scale(const Canvas& c) { return SIZE{c.width, c.height}; }
+SIZE surface_size(const Canvas& c) { return SIZE{c.width, c.height}; }
 
 bool save_bmp(const Canvas& c, const std::string& path) {
     // 24 bits per pixel, bottom-up rows padded to four bytes: the form every reader takes.

@@ -21,9 +21,12 @@ HWND add_canvas(HWND dialog, int id, int x, int y, int width, int height);
 HWND place_canvas(HWND dialog, int id, int x, int y, int width, int height);
 // Destroys the control (and its surface).
 void kill_control(HWND dialog, int id);
-// The canvas of the dialog's control id, set to draw buffered (shown only at redraw) or
-// direct (every operation shown at once); nullptr when the control is no canvas.
-Canvas* attach(HWND dialog, int id, bool buffered);
+// How a canvas shows what is drawn on it: buffered (shown only at redraw) or direct (every
+// operation shown at once).
+enum class Drawing { buffered, direct };
+// The canvas of the dialog's control id, set to show its drawing as asked; nullptr when the
+// control is no canvas.
+Canvas* canvas_for(HWND dialog, int id, Drawing drawing);
 // The surface bitmap of a canvas control, for tests that read pixels (nullptr if none).
 HBITMAP canvas_bitmap(HWND control);
 // The canvas's control.
@@ -35,7 +38,7 @@ void box(Canvas& c, int x1, int y1, int x2, int y2, COLORREF outline, COLORREF f
 // One of the program's bitmap resources stretched over the rectangle (both corners
 // inclusive): as it is at 96 DPI, scaled smoothly at any other resolution.
 void render(Canvas& c, const char* resource, int x1, int y1, int x2, int y2);
-// The resolution the canvas draws at: its window's (window_dpi).
+// The resolution the canvas draws at: its window's (window_dpi, window_win.h).
 int canvas_dpi(const Canvas& c);
 // Makes a font (face, points at the canvas's resolution, regular) and selects it on the
 // canvas, which owns it: it is deleted when the canvas makes its next font or goes. Returns
@@ -46,7 +49,7 @@ SIZE char_size(Canvas& c);  // cx: average character width, cy: line height (hei
 void set_pos(Canvas& c, int x, int y);
 void print(Canvas& c, const std::string& text);
 void line(Canvas& c, int x1, int y1, int x2, int y2, COLORREF colour = static_cast<COLORREF>(-1));
-SIZE get_scale(const Canvas& c);
+SIZE surface_size(const Canvas& c);  // the surface's width and height in pixels
 bool save_bmp(const Canvas& c, const std::string& path);  // path in UTF-8; a 24-bit BMP
 HDC get_dc(const Canvas& c);
 void redraw(Canvas& c);

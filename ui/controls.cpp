@@ -1,7 +1,7 @@
 // Resolves the control table into the 57 controls of the main window, in creation order.
 #include "ui/controls.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "project/project.h"
 #include "project/value_lists.h"
@@ -18,16 +18,12 @@ constexpr bool kinds_in_order() {
 static_assert(kinds_in_order());
 static_assert(fixed_controls.size() + PERMISSION_COUNT == CONTROL_COUNT);
 
-bool is_bold(int id) {
-    return std::find(bold_font_controls.begin(), bold_font_controls.end(), id) != bold_font_controls.end();
-}
-
 ControlSpec spec_of(const ControlRow& row, std::string caption) {
     const KindInfo& kind = kind_info(row.kind);
     return ControlSpec{row.id,          row.kind,       kind.class_name, kind.style,
                        kind.ex_style,   std::move(caption), row.x,       row.y,
                        row.w,           row.h,          row.text_colour, row.back_colour,
-                       is_bold(row.id), row.disabled,   (kind.style & STYLE_TABSTOP) != 0};
+                       row.bold(),      row.disabled(), (kind.style & STYLE_TABSTOP) != 0};
 }
 
 }  // namespace

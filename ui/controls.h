@@ -85,7 +85,7 @@ constexpr PixelRect scale_rect(int x, int y, int w, int h, int dpi) {
     return {left, top, scale_to_dpi(x + w, dpi) - left, scale_to_dpi(y + h, dpi) - top};
 }
 
-// The font every control gets, and the bold one of six controls.
+// The font every control gets, and the bold one of the rows marked ROW_BOLD.
 inline constexpr std::string_view DEFAULT_FONT_FACE = "MS Sans Serif";
 inline constexpr int DEFAULT_FONT_POINTS = 8;
 inline constexpr int BOLD_FONT_WEIGHT = 700;
@@ -137,6 +137,9 @@ inline constexpr std::array<KindInfo, 9> control_kinds = {{
 
 constexpr const KindInfo& kind_info(ControlKind k) { return control_kinds[static_cast<std::size_t>(k)]; }
 
+// What a row may set beyond its kind and colours: made disabled, drawn in bold_font.
+enum : std::uint8_t { ROW_DISABLED = 1, ROW_BOLD = 2 };
+
 // One row of the control table. For an image button the caption names its bitmap resource.
 struct ControlRow {
     int id;
@@ -145,7 +148,9 @@ struct ControlRow {
     int x, y, w, h;
     std::uint32_t text_colour = DEFAULT_COLOUR;
     std::uint32_t back_colour = DEFAULT_COLOUR;
-    bool disabled = false;
+    std::uint8_t flags = 0;  // ROW_ values
+    constexpr bool disabled() const { return (flags & ROW_DISABLED) != 0; }
+    constexpr bool bold() const { return (flags & ROW_BOLD) != 0; }
 };
 
 // The controls in creation order (= tab order), except the 21 permission boxes, which are
@@ -156,22 +161,24 @@ inline constexpr std::array<ControlRow, 36> fixed_controls = {{
     {IDC_PROJECT_REVISION, ControlKind::value_label, "Project format rev.", 78, 30, 152, 16, COLOUR_BLUE,
      HEADER_BACKGROUND},
     {IDC_CONVERT, ControlKind::push_button, "Convert to plexapk XML", 76, 52, 156, 20, DEFAULT_COLOUR, DEFAULT_COLOUR,
-     true},
-    {IDC_APP_NAME_CAPTION, ControlKind::label, "Name", 248, 8, 96, 16},
-    {IDC_APP_NAME, ControlKind::value_label, "", 344, 6, 208, 18, DEFAULT_COLOUR, LEFT_COLUMN_BACKGROUND},
-    {IDC_VERSION_NAME_CAPTION, ControlKind::label, "Version", 248, 27, 96, 16},
-    {IDC_VERSION_NAME, ControlKind::value_label, "", 344, 25, 208, 18, DEFAULT_COLOUR, LEFT_COLUMN_BACKGROUND},
+     ROW_DISABLED},
+    {IDC_APP_NAME_CAPTION, ControlKind::label, "Name", 248, 8, 96, 16, DEFAULT_COLOUR, DEFAULT_COLOUR, ROW_BOLD},
+    {IDC_APP_NAME, ControlKind::value_label, "", 344, 6, 208, 18, DEFAULT_COLOUR, LEFT_COLUMN_BACKGROUND, ROW_BOLD},
+    {IDC_VERSION_NAME_CAPTION, ControlKind::label, "Version", 248, 27, 96, 16, DEFAULT_COLOUR, DEFAULT_COLOUR, ROW_BOLD},
+    {IDC_VERSION_NAME, ControlKind::value_label, "", 344, 25, 208, 18, DEFAULT_COLOUR, LEFT_COLUMN_BACKGROUND,
+     ROW_BOLD},
     {IDC_MAIN_PROGRAM_CAPTION, ControlKind::label, "Main .bas program", 248, 46, 96, 16},
     {IDC_MAIN_PROGRAM, ControlKind::value_label, "", 344, 44, 208, 18, DEFAULT_COLOUR, LEFT_COLUMN_BACKGROUND},
     {IDC_ICON_PREVIEW, ControlKind::preview_canvas, "ICON", 556, 6, 76, 76},
     {IDC_RESOURCES_CAPTION, ControlKind::centred_label, "Resources (selected = copy to SD) :", 8, 78, 184, 18},
     {IDC_RESOURCES, ControlKind::list_box, "", 8, 94, 190, 186, DEFAULT_COLOUR, LEFT_COLUMN_BACKGROUND},
-    {IDC_ADVANCED, ControlKind::check_box, "Advanced:", 311, 68, 104, 16},
+    {IDC_ADVANCED, ControlKind::check_box, "Advanced:", 311, 68, 104, 16, DEFAULT_COLOUR, DEFAULT_COLOUR, ROW_BOLD},
     {IDC_ENCRYPT_PROGRAM, ControlKind::check_box, "Encrypt bas", 424, 68, 104, 16},
     {IDC_APP_FOLDER_CAPTION, ControlKind::label, "App folder", 328, 88, 96, 16},
     {IDC_APP_FOLDER, ControlKind::value_label, "", 424, 88, 208, 18, DEFAULT_COLOUR, RIGHT_COLUMN_BACKGROUND},
     {IDC_PACKAGE_NAME_CAPTION, ControlKind::label, "Package name", 328, 107, 96, 16},
-    {IDC_PACKAGE_NAME, ControlKind::value_label, "", 424, 107, 208, 18, COLOUR_BLUE, RIGHT_COLUMN_BACKGROUND},
+    {IDC_PACKAGE_NAME, ControlKind::value_label, "", 424, 107, 208, 18, COLOUR_BLUE, RIGHT_COLUMN_BACKGROUND,
+     ROW_BOLD},
     {IDC_VERSION_CODE_CAPTION, ControlKind::label, "Version code", 328, 128, 96, 16},
     {IDC_VERSION_CODE, ControlKind::value_label, "", 424, 126, 208, 18, DEFAULT_COLOUR, RIGHT_COLUMN_BACKGROUND},
     {IDC_CONSOLE_TITLE_CAPTION, ControlKind::label, "Console title", 328, 147, 96, 16},
@@ -192,10 +199,6 @@ inline constexpr std::array<ControlRow, 36> fixed_controls = {{
     {IDC_CONSOLE_CAPTION, ControlKind::label, "Console look       and     feel  -->", 400, 304, 48, 56},
     {IDC_CONSOLE_PREVIEW, ControlKind::preview_canvas, "", 456, 280, 176, 112},
 }};
-
-// The six controls that get bold_font, in the order they get it.
-inline constexpr std::array<int, 6> bold_font_controls = {
-    IDC_ADVANCED, IDC_APP_NAME_CAPTION, IDC_APP_NAME, IDC_VERSION_NAME_CAPTION, IDC_VERSION_NAME, IDC_PACKAGE_NAME};
 
 // Permission boxes: three columns of seven, 13 pixels high, rows 14 pixels apart.
 inline constexpr int PERMISSION_ROWS = 7;

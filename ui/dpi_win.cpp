@@ -10,8 +10,6 @@
 namespace kerno {
 namespace {
 
-constexpr const char* DPI_PROPERTY = "KernoDpi";
-
 // A function of user32 that older Windows lacks, or nullptr.
 template <typename F>
 F user32_function(const char* name) {
@@ -57,19 +55,12 @@ std::vector<Tap> taps(int from, int to) {
 
 }  // namespace
 
-int window_dpi(HWND window) {
-    const HWND top = window ? GetAncestor(window, GA_ROOT) : nullptr;
-    if (top)
-        if (const auto dpi = reinterpret_cast<INT_PTR>(GetPropA(top, DPI_PROPERTY)); dpi > 0) return static_cast<int>(dpi);
+int platform_window_dpi(HWND window) {
     using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
     static const auto get_dpi_for_window = user32_function<GetDpiForWindowFn>("GetDpiForWindow");
     if (get_dpi_for_window && window)
         if (const UINT dpi = get_dpi_for_window(window)) return static_cast<int>(dpi);
     return screen_dpi();
-}
-
-void set_window_dpi(HWND window, int dpi) {
-    SetPropA(window, DPI_PROPERTY, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(dpi)));
 }
 
 int system_metric_for_dpi(int index, int dpi) {

@@ -11,13 +11,10 @@ namespace kerno {
 // headers of older Windows targets).
 inline constexpr UINT MESSAGE_DPICHANGED = 0x02E0;
 
-// The DPI the window's top-level window is laid out for: the one set_window_dpi gave it;
-// else GetDpiForWindow where the platform has it; else the screen's LOGPIXELSY (96 for a
-// program the platform scales itself).
-int window_dpi(HWND window);
-// Records on the top-level window the DPI it is laid out for (when it is made and on
-// MESSAGE_DPICHANGED); its controls and canvases read it through window_dpi.
-void set_window_dpi(HWND window, int dpi);
+// The DPI the platform gives the window: GetDpiForWindow where the platform has it, else
+// the screen's LOGPIXELSY (96 for a program the platform scales itself). The main window
+// keeps the DPI it is laid out for in its own state (window_dpi in window_win.h reads it).
+int platform_window_dpi(HWND window);
 // GetSystemMetricsForDpi, or GetSystemMetrics where it is missing.
 int system_metric_for_dpi(int index, int dpi);
 // AdjustWindowRectExForDpi, or AdjustWindowRectEx where it is missing.

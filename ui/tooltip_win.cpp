@@ -6,7 +6,7 @@
 
 #include "project/text_win.h"
 #include "ui/controls.h"
-#include "ui/dpi_win.h"
+#include "ui/window_win.h"
 
 namespace kerno {
 namespace {

@@ -4,7 +4,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,8 +38,9 @@ struct LabelColours {
     std::uint32_t back;
 };
 
-// A main window's resources, made with the window and released with it; the window holds
-// them in its WINDOW_STATE property.
+// A main window's resources and the resolution it is laid out for, made with the window and
+// released with it; the window holds them in its WINDOW_STATE property (its one property,
+// removed at WM_NCDESTROY).
 struct WindowState {
     DLGPROC handler = nullptr;
     LPARAM init_param = 0;                            // the handler's WM_INITDIALOG lParam
@@ -137,7 +137,7 @@ HWND create_control(WindowState& state, HWND window, const ControlSpec& c) {
                                    r.x, r.y, r.w, r.h, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
                                    instance(), nullptr);
     if (!control) return nullptr;
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.default_font), FALSE);
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(c.bold ? state.bold_font : state.default_font), FALSE);
     // A list box trims its height to whole items of the font it has when it is sized: at
     // creation the system font's. At 96 DPI it keeps that height, as it always had; at any
     // other resolution it is sized again for items of its own font, which the system
@@ -153,12 +153,12 @@ HWND create_control(WindowState& state, HWND window, const ControlSpec& c) {
     return control;
 }
 
-// Steps after the hidden window exists: controls in table order, bold font, icon, tooltip.
+// Steps after the hidden window exists: fonts, controls in table order, icon, tooltip, keys.
 void build_controls(WindowState& state, HWND window) {
-    state.dpi = window_dpi(window);
-    set_window_dpi(window, state.dpi);
+    state.dpi = platform_window_dpi(window);
     place_window(window, state.dpi, nullptr);
     state.default_font = make_font(FW_NORMAL, state.dpi);
+    state.bold_font = make_font(BOLD_FONT_WEIGHT, state.dpi);
     // The dialog's own font is the default one, so WM_GETFONT hands it to later controls.
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(state.default_font), FALSE);
 
@@ -168,10 +168,6 @@ void build_controls(WindowState& state, HWND window) {
             state.colours.push_back({c.id, c.text_colour, c.back_colour});
         if (control && c.disabled) EnableWindow(control, FALSE);
     }
-
-    state.bold_font = make_font(BOLD_FONT_WEIGHT, state.dpi);
-    for (int id : bold_font_controls)
-        SendDlgItemMessageA(window, id, WM_SETFONT, reinterpret_cast<WPARAM>(state.bold_font), FALSE);
 
     const int big = scale_to_dpi(32, state.dpi), small = scale_to_dpi(16, state.dpi);
     state.big_icon = static_cast<HICON>(LoadImageA(instance(), "AICO", IMAGE_ICON, big, big, 0));
@@ -193,7 +189,6 @@ void build_controls(WindowState& state, HWND window) {
 // resolution. The canvases get surfaces of their new size (the handler draws them again).
 void change_dpi(WindowState& state, HWND window, int dpi, const RECT* suggested) {
     state.dpi = dpi;
-    set_window_dpi(window, dpi);
     place_window(window, dpi, suggested);
     HFONT old_default = state.default_font, old_bold = state.bold_font;
     state.default_font = make_font(FW_NORMAL, dpi);
@@ -203,11 +198,11 @@ void change_dpi(WindowState& state, HWND window, int dpi, const RECT* suggested)
         const int id = GetDlgCtrlID(c);
         const std::optional<PixelRect> place = control_rect(id);
         if (!place) continue;
-        const bool bold = std::find(bold_font_controls.begin(), bold_font_controls.end(), id) != bold_font_controls.end();
+        const ControlRow* row = find_fixed_control(id);  // none for a permission box
         // The font first: a list box trims its height to whole items of its font.
-        SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(bold ? state.bold_font : state.default_font), FALSE);
+        SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(row && row->bold() ? state.bold_font : state.default_font),
+                     FALSE);
         const PixelRect r = scale_rect(place->x, place->y, place->w, place->h, dpi);
-        const ControlRow* row = find_fixed_control(id);
         if (row && row->kind == ControlKind::preview_canvas)
             place_canvas(window, id, r.x, r.y, r.w, r.h);
         else
@@ -353,6 +348,12 @@ bool translate_window_message(HWND window, MSG& msg) {
 HWND window_tooltip(HWND window) {
     const WindowState* state = state_of(window);
     return state ? state->tooltip : nullptr;
+}
+
+int window_dpi(HWND window) {
+    const HWND top = window ? GetAncestor(window, GA_ROOT) : nullptr;
+    if (const WindowState* state = top ? state_of(top) : nullptr) return state->dpi;
+    return platform_window_dpi(window);
 }
 
 void set_label_colours(HWND window, int id, std::uint32_t text, std::uint32_t back) {

@@ -31,6 +31,11 @@ bool translate_window_message(HWND window, MSG& msg);
 // window); nullptr for a window that create_main_window did not make. Reads only.
 HWND window_tooltip(HWND window);
 
+// The DPI that window's top-level window (the window, or the window of a control) is laid
+// out for: for the main window the one it was made for or last moved to
+// (MESSAGE_DPICHANGED), held in its state; for any other window platform_window_dpi.
+int window_dpi(HWND window);
+
 // Sets the text and background colour (COLORREF, or DEFAULT_COLOUR) that a label or the
 // list box of the main window paints with, and redraws it.
 void set_label_colours(HWND window, int id, std::uint32_t text, std::uint32_t back);

@@ -1,10 +1,16 @@
-// The main window's control table: count, order, ids, geometry, permission boxes, fonts, colours.
+// The main window's control table, checked through its properties: count, order, ids,
+// geometry (inside the client area, overlaps, permission columns), kinds, fonts, colours.
 #include "ui/controls.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "project/project.h"
 #include "project/value_lists.h"
 #include "version.h"
 
@@ -21,58 +27,87 @@ TEST(ControlTable, HasFiftySevenControlsWithDistinctIdsInCreationOrder) {
     ASSERT_EQ(c.size(), CONTROL_COUNT);
     std::set<int> ids;
     for (const ControlSpec& s : c) EXPECT_TRUE(ids.insert(s.id).second) << "duplicate id " << s.id;
-    // Head, the permission block right after its frame, and the tail.
+    // The folder button first, the permission boxes right after their frame in their order,
+    // the console's caption and preview last.
     EXPECT_EQ(c.front().id, IDC_OPEN_PROJECT);
-    EXPECT_EQ(c[33].id, IDC_PERMISSIONS_FRAME);
-    for (int i = 0; i < 21; ++i) EXPECT_EQ(c[34 + static_cast<std::size_t>(i)].id, IDC_PERMISSION_FIRST + i);
-    EXPECT_EQ(c[55].id, IDC_CONSOLE_CAPTION);
-    EXPECT_EQ(c[56].id, IDC_CONSOLE_PREVIEW);
+    const auto frame = std::find_if(c.begin(), c.end(), [](const ControlSpec& s) { return s.id == IDC_PERMISSIONS_FRAME; });
+    ASSERT_LE(frame + PERMISSION_COUNT + 1, c.end());
+    for (int i = 0; i < PERMISSION_COUNT; ++i) EXPECT_EQ((frame + 1 + i)->id, IDC_PERMISSION_FIRST + i) << i;
+    EXPECT_EQ(c[c.size() - 2].id, IDC_CONSOLE_CAPTION);
+    EXPECT_EQ(c.back().id, IDC_CONSOLE_PREVIEW);
 }
 
-TEST(ControlTable, RightAndBottomEdges) {
-    int right = 0, bottom = 0;
+TEST(ControlTable, InsideTheClientAreaWithAFlushRightColumn) {
+    int right = 0, bottom = 0, flush = 0;
     for (const ControlSpec& s : controls()) {
-        right = std::max(right, s.x + s.w);
-        bottom = std::max(bottom, s.y + s.h);
+        EXPECT_GE(s.x, 0) << s.id;
+        EXPECT_GE(s.y, 0) << s.id;
+        EXPECT_GT(s.w, 0) << s.id;
+        EXPECT_GT(s.h, 0) << s.id;
         EXPECT_LE(s.x + s.w, CLIENT_WIDTH) << s.id;
         EXPECT_LE(s.y + s.h, CLIENT_HEIGHT) << s.id;
+        right = std::max(right, s.x + s.w);
+        bottom = std::max(bottom, s.y + s.h);
+        // The right column is flush: whatever reaches past x = 600 ends at the same edge.
+        if (s.x + s.w > 600) {
+            EXPECT_EQ(s.x + s.w, 632) << s.id;
+            ++flush;
+        }
     }
+    // An 8-pixel margin right and below.
     EXPECT_EQ(right, 632);
     EXPECT_EQ(bottom, 392);
-    for (int id : {IDC_ICON_PREVIEW, IDC_APP_FOLDER, IDC_PACKAGE_NAME, IDC_VERSION_CODE, IDC_CONSOLE_TITLE,
-                   IDC_INPUT_PROMPT, IDC_CERTIFICATE, IDC_CONSOLE_PREVIEW}) {
-        const ControlRow* row = find_fixed_control(id);
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->x + row->w, 632) << id;
-    }
+    // The icon, six value labels, four check boxes and the console preview.
+    EXPECT_EQ(flush, 12);
 }
 
-TEST(ControlTable, PermissionBoxesLieInsideTheirFrame) {
+TEST(ControlTable, ControlsOverlapOnlyWhereTheyAreMeantTo) {
+    // At 96 DPI: the permission frame around its boxes; the captions over the resource list
+    // and the splash preview reach 2 pixels into them, and the list 6 pixels into the frame.
+    const std::vector<ControlSpec> c = controls();
+    std::set<std::pair<int, int>> overlapping;
+    for (std::size_t i = 0; i < c.size(); ++i)
+        for (std::size_t j = i + 1; j < c.size(); ++j)
+            if (c[i].x < c[j].x + c[j].w && c[j].x < c[i].x + c[i].w && c[i].y < c[j].y + c[j].h &&
+                c[j].y < c[i].y + c[i].h)
+                overlapping.insert(std::minmax(c[i].id, c[j].id));
+    std::set<std::pair<int, int>> meant = {{IDC_RESOURCES_CAPTION, IDC_RESOURCES},
+                                           {IDC_RESOURCES, IDC_PERMISSIONS_FRAME},
+                                           {IDC_SPLASH_PREVIEW, IDC_SPLASH_CAPTION}};
+    for (int i = 0; i < PERMISSION_COUNT; ++i) meant.insert({IDC_PERMISSIONS_FRAME, IDC_PERMISSION_FIRST + i});
+    EXPECT_EQ(overlapping, meant);
+}
+
+TEST(ControlTable, PermissionBoxesFillThreeColumnsOfSevenInsideTheirFrame) {
     const ControlRow* frame = find_fixed_control(IDC_PERMISSIONS_FRAME);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->y + frame->h, 390);
-    int bottom = 0;
     const std::vector<std::string> names = make_permission_names();
-    for (int i = 0; i < 21; ++i) {
+    int bottom = 0;
+    for (int i = 0; i < PERMISSION_COUNT; ++i) {
+        SCOPED_TRACE("permission box " + std::to_string(i));
         const ControlSpec b = permission_box(names, i);
-        bottom = std::max(bottom, b.y + b.h);
-        EXPECT_GT(b.x, frame->x);
-        EXPECT_LE(b.x + b.w, frame->x + frame->w) << i;
-        EXPECT_EQ(b.h, 13);
+        EXPECT_EQ(b.id, IDC_PERMISSION_FIRST + i);
         EXPECT_EQ(b.kind, ControlKind::check_box);
+        EXPECT_EQ(b.h, 13);
+        EXPECT_GT(b.x, frame->x);
+        EXPECT_GT(b.y, frame->y);
+        EXPECT_LE(b.x + b.w, frame->x + frame->w);
+        bottom = std::max(bottom, b.y + b.h);
+        if (i == 0) continue;
+        const ControlSpec above = permission_box(names, i - 1);
+        if (i % 7 != 0) {
+            // Down a column: the same left edge and width, rows 14 pixels apart.
+            EXPECT_EQ(b.x, above.x);
+            EXPECT_EQ(b.w, above.w);
+            EXPECT_EQ(b.y, above.y + 14);
+        } else {
+            // A new column: at the first row's height, right of the column before.
+            EXPECT_EQ(b.y, permission_box(names, 0).y);
+            EXPECT_GE(b.x, above.x + above.w);
+        }
     }
     EXPECT_EQ(bottom, 386);
-    // Column starts and row pitch.
-    const struct {
-        int i, x, y, w;
-    } cases[] = {{0, 12, 289, 135}, {6, 12, 373, 135}, {7, 147, 289, 105}, {13, 147, 373, 105},
-                 {14, 254, 289, 125}, {20, 254, 373, 125}};
-    for (const auto& k : cases) {
-        const ControlSpec b = permission_box(names, k.i);
-        EXPECT_EQ(b.x, k.x) << k.i;
-        EXPECT_EQ(b.y, k.y) << k.i;
-        EXPECT_EQ(b.w, k.w) << k.i;
-    }
 }
 
 TEST(ControlTable, PermissionBoxesTakeTheirCaptionsFromTheGivenNames) {

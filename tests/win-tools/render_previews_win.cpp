@@ -9,6 +9,7 @@
 #include "project/lum_reader.h"
 #include "ui/canvas_win.h"
 #include "ui/control_ids.h"
+#include "ui/controls.h"
 
 using namespace kerno;
 
@@ -21,7 +22,7 @@ std::string base_name(const std::string& path) {
 }
 
 bool save(HWND window, int id, const std::string& path) {
-    const Canvas* canvas = attach(window, id, true);
+    const Canvas* canvas = canvas_for(window, id, Drawing::buffered);
     return canvas && save_bmp(*canvas, path);
 }
 
@@ -33,10 +34,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const GdiplusScope gdiplus;
-    HWND window = CreateWindowExA(0, "STATIC", "previews", WS_POPUP, 0, 0, 640, 400, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
-    add_canvas(window, IDC_SPLASH_PREVIEW, 206, 94, 112, 176);
-    add_canvas(window, IDC_CONSOLE_PREVIEW, 456, 280, 176, 112);
+    HWND window = CreateWindowExA(0, "STATIC", "previews", WS_POPUP, 0, 0, CLIENT_WIDTH, CLIENT_HEIGHT, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    // The canvases at the control table's rectangles (96 DPI), as the window has them.
+    for (int id : {IDC_SPLASH_PREVIEW, IDC_CONSOLE_PREVIEW}) {
+        const PixelRect r = *control_rect(id);
+        add_canvas(window, id, r.x, r.y, r.w, r.h);
+    }
     const std::string folder = argv[1];
     int status = 0;
     for (int i = 2; i < argc; ++i) {

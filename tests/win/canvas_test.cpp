@@ -7,12 +7,14 @@
 
 #include "ui/control_ids.h"
 #include "ui/canvas_win.h"
+#include "ui/controls.h"
 #include "tests/win/preview_support.h"
 
 using namespace kerno::test;
 // The drawing calls name their canvas and are found by argument lookup; the test fixture
 // keeps the name Canvas.
-using kerno::attach;
+using kerno::canvas_for;
+using kerno::Drawing;
 using kerno::kill_control;
 using kerno::IDC_APP_NAME;
 using kerno::IDC_CONSOLE_PREVIEW;
@@ -29,7 +31,7 @@ protected:
     HWND splash = w.control(IDC_SPLASH_PREVIEW);
     kerno::Canvas* canvas = nullptr;
     void SetUp() override {
-        canvas = attach(w.window, IDC_SPLASH_PREVIEW, true);
+        canvas = canvas_for(w.window, IDC_SPLASH_PREVIEW, Drawing::buffered);
         ASSERT_TRUE(canvas);
         set_colors(*canvas, INK, PAPER);
         clear(*canvas);
@@ -54,18 +56,19 @@ TEST_F(Canvas, CreatedAsOwnerDrawnStaticWithBlankSurface) {
     RECT outer, client;
     GetWindowRect(c, &outer);
     MapWindowPoints(nullptr, fresh.window, reinterpret_cast<POINT*>(&outer), 2);
-    EXPECT_EQ(outer.left, 456);
-    EXPECT_EQ(outer.top, 280);
-    EXPECT_EQ(outer.right - outer.left, 176);
-    EXPECT_EQ(outer.bottom - outer.top, 112);
+    const kerno::PixelRect table = *kerno::control_rect(IDC_CONSOLE_PREVIEW);
+    EXPECT_EQ(outer.left, table.x);
+    EXPECT_EQ(outer.top, table.y);
+    EXPECT_EQ(outer.right - outer.left, table.w);
+    EXPECT_EQ(outer.bottom - outer.top, table.h);
     GetClientRect(c, &client);
     const Surface s = read_surface(c);
     EXPECT_EQ(s.size.cx, client.right);
     EXPECT_EQ(s.size.cy, client.bottom);
-    kerno::Canvas* console = attach(fresh.window, IDC_CONSOLE_PREVIEW, false);
+    kerno::Canvas* console = canvas_for(fresh.window, IDC_CONSOLE_PREVIEW, Drawing::direct);
     ASSERT_TRUE(console);
-    EXPECT_EQ(get_scale(*console).cx, s.size.cx);
-    EXPECT_EQ(get_scale(*console).cy, s.size.cy);
+    EXPECT_EQ(surface_size(*console).cx, s.size.cx);
+    EXPECT_EQ(surface_size(*console).cy, s.size.cy);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     EXPECT_EQ(count_near(s, s.all(), face), s.size.cx * s.size.cy) << "button face " << describe(face);
 }
@@ -151,27 +154,15 @@ TEST_F(Canvas, PrintUsesAnOpaqueCellAndMovesToTheNextLine) {
 }
 
 TEST_F(Canvas, FontHeightFollowsPointsAndScreenResolution) {
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    // Character heights (negative: without internal leading) of 6, 7, 9 and 12 points: a
-    // point is 1/72 inch, rounded to the nearest pixel.
-    const struct {
-        int dpi;
-        int heights[4];
-    } known[] = {{96, {-8, -9, -12, -16}}, {120, {-10, -12, -15, -20}}, {144, {-12, -14, -18, -24}},
-                 {192, {-16, -19, -24, -32}}};
-    const auto row = std::find_if(std::begin(known), std::end(known), [&](const auto& k) { return k.dpi == dpi; });
-    if (row == std::end(known)) GTEST_SKIP() << "no known heights at " << dpi << " DPI";
-    const int points_list[] = {6, 7, 9, 12};
-    for (int i = 0; i < 4; ++i) {
-        const int points = points_list[i];
+    const int dpi = screen_dpi();
+    if (!known_char_height(6, dpi)) GTEST_SKIP() << "no known heights at " << dpi << " DPI";
+    for (const int points : {6, 7, 9, 12}) {
         HFONT f = canvas_font(*canvas, "Arial", points);
         ASSERT_NE(f, nullptr) << points;
         EXPECT_EQ(GetCurrentObject(get_dc(*canvas), OBJ_FONT), f) << points;
         LOGFONTA lf;
         ASSERT_EQ(GetObjectA(f, sizeof lf, &lf), static_cast<int>(sizeof lf));
-        EXPECT_EQ(lf.lfHeight, row->heights[i]) << points << " points at " << dpi << " DPI";
+        EXPECT_EQ(lf.lfHeight, known_char_height(points, dpi)) << points << " points at " << dpi << " DPI";
         EXPECT_EQ(lf.lfWeight, FW_NORMAL);
         EXPECT_STREQ(lf.lfFaceName, "Arial");
     }
@@ -230,7 +221,7 @@ TEST_F(Canvas, BufferedDrawingShowsOnlyAtRedraw) {
     EXPECT_EQ(GetPixel(screen, 5, 5), before);
     redraw(*canvas);
     EXPECT_EQ(GetPixel(screen, 5, 5), RED);
-    ASSERT_TRUE(attach(w.window, IDC_SPLASH_PREVIEW, false));  // direct: shows at once
+    ASSERT_TRUE(canvas_for(w.window, IDC_SPLASH_PREVIEW, Drawing::direct));  // direct: shows at once
     box(*canvas, 0, 0, 20, 20, GREEN, GREEN);
     EXPECT_EQ(GetPixel(screen, 5, 5), GREEN);
     ReleaseDC(splash, screen);
@@ -240,12 +231,12 @@ TEST_F(Canvas, KilledCanvasIsGoneAndOnlyCanvasesAttach) {
     EXPECT_EQ(kerno::canvas_control(*canvas), splash);
     kill_control(w.window, IDC_SPLASH_PREVIEW);
     EXPECT_EQ(w.control(IDC_SPLASH_PREVIEW), nullptr);
-    EXPECT_EQ(attach(w.window, IDC_SPLASH_PREVIEW, false), nullptr);
+    EXPECT_EQ(canvas_for(w.window, IDC_SPLASH_PREVIEW, Drawing::direct), nullptr);
     EXPECT_EQ(kerno::canvas_bitmap(nullptr), nullptr);
-    EXPECT_EQ(attach(w.window, IDC_APP_NAME, false), nullptr);  // no such control
+    EXPECT_EQ(canvas_for(w.window, IDC_APP_NAME, Drawing::direct), nullptr);  // no such control
     // A control that is not a canvas has no surface.
     HWND label = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 10, 10, w.window,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_APP_NAME)), nullptr, nullptr);
-    EXPECT_EQ(attach(w.window, IDC_APP_NAME, false), nullptr);
+    EXPECT_EQ(canvas_for(w.window, IDC_APP_NAME, Drawing::direct), nullptr);
     DestroyWindow(label);
 }

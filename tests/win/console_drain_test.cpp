@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "project/console_win.h"
+#include "project/console_drain_win.h"
 #include "project/sink.h"
 #include "project/text_win.h"
 #include "tests/win/win_support.h"

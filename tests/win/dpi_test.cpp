@@ -17,6 +17,7 @@
 #include "project/text_win.h"
 #include "project/value_lists.h"
 #include "tests/unit/fixture.h"
+#include "tests/win/preview_support.h"
 #include "tests/win/win_support.h"
 #include "ui/canvas_win.h"
 #include "ui/controls.h"
@@ -28,29 +29,14 @@
 namespace kerno {
 namespace {
 
+using test::canvas_pixel;
 using test::window_text;
-
-int screen_dpi() {
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi;
-}
 
 RECT rect_in_parent(HWND control) {
     RECT r{};
     GetWindowRect(control, &r);
     MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
     return r;
-}
-
-COLORREF canvas_pixel(HWND control, int x, int y) {
-    GdiFlush();
-    DIBSECTION dib{};
-    if (GetObjectA(canvas_bitmap(control), sizeof dib, &dib) != sizeof dib) return CLR_INVALID;
-    if (x < 0 || y < 0 || x >= dib.dsBm.bmWidth || y >= dib.dsBm.bmHeight) return CLR_INVALID;
-    const BYTE* px = static_cast<const BYTE*>(dib.dsBm.bmBits) + static_cast<std::size_t>(y) * dib.dsBm.bmWidthBytes + 4 * x;
-    return RGB(px[2], px[1], px[0]);
 }
 
 SIZE canvas_size(HWND control) {
@@ -93,7 +79,7 @@ void expect_laid_out_at(HWND window, int dpi) {
         if (HFONT font = reinterpret_cast<HFONT>(SendMessageA(c, WM_GETFONT, 0, 0)); font) {
             LOGFONTA lf{};
             GetObjectA(font, sizeof lf, &lf);
-            EXPECT_EQ(lf.lfHeight, -MulDiv(DEFAULT_FONT_POINTS, dpi, 72));
+            EXPECT_EQ(lf.lfHeight, test::known_char_height(DEFAULT_FONT_POINTS, dpi));
         }
     }
     EXPECT_EQ(controls, static_cast<int>(CONTROL_COUNT));
@@ -116,7 +102,7 @@ void expect_laid_out_at(HWND window, int dpi) {
 class ScaledWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        dpi = screen_dpi();
+        dpi = test::screen_dpi();
         // In the child runs the parent names the resolution it set: make sure it took.
         if (const char* expected = std::getenv("KERNO_EXPECTED_DPI")) {
             ASSERT_EQ(dpi, std::atoi(expected));
@@ -202,14 +188,15 @@ Fit fits(HFONT font, const std::string& text, ControlKind kind, int width, int h
     return {r.right <= room && r.bottom <= height, {r.right, r.bottom}};
 }
 
-HFONT font_at(int dpi, bool bold) {
-    return CreateFontA(-MulDiv(DEFAULT_FONT_POINTS, dpi, 72), 0, 0, 0, bold ? BOLD_FONT_WEIGHT : FW_NORMAL, FALSE,
-                       FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, std::string(DEFAULT_FONT_FACE).c_str());
+// The window's font as it is at 96 DPI.
+HFONT font_at_96(bool bold) {
+    return CreateFontA(*test::known_char_height(DEFAULT_FONT_POINTS, 96), 0, 0, 0, bold ? BOLD_FONT_WEIGHT : FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                       std::string(DEFAULT_FONT_FACE).c_str());
 }
 
 TEST_F(ScaledWindow, NoCaptionThatFitsAt96DpiIsClipped) {
-    HFONT normal_96 = font_at(96, false), bold_96 = font_at(96, true);
+    HFONT normal_96 = font_at_96(false), bold_96 = font_at_96(true);
     int checked = 0;
     for (ControlSpec c : main_window_controls(session.permission_names)) {
         if (c.kind == ControlKind::preview_canvas || c.kind == ControlKind::image_button ||
@@ -262,22 +249,20 @@ TEST_F(ScaledWindow, PreviewsAreDrawnAtScale) {
     ASSERT_FALSE(shape.half_turn);
     HWND console = item(IDC_CONSOLE_PREVIEW);
     const RECT r = rect_in_parent(console);
-    const PixelRect want = scale_rect(CONSOLE_X, CONSOLE_Y, shape.width, shape.height, dpi);
+    const PixelRect table = *control_rect(IDC_CONSOLE_PREVIEW);
+    const PixelRect want = scale_rect(table.x, table.y, shape.width, shape.height, dpi);
     EXPECT_EQ(r.left, want.x);
     EXPECT_EQ(r.right - r.left, want.w);
     EXPECT_EQ(r.bottom - r.top, want.h);
-    HFONT font = CreateFontA(-MulDiv(console_font_points(get_int(p, Field::console_font_size)), dpi, 72), 0, 0, 0,
-                             FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                             std::string(console_font_face(get_int(p, Field::console_font_type))).c_str());
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(font);
-    const int line = unscale_from_dpi(tm.tmHeight + tm.tmExternalLeading, dpi);
+    // The project's console font is Sans Serif, Small: Arial of 6 points, made at this
+    // resolution; the lines are as high as that font's.
+    Canvas* canvas = canvas_for(window, IDC_CONSOLE_PREVIEW, Drawing::buffered);
+    ASSERT_TRUE(canvas);
+    LOGFONTA drawn{};
+    GetObjectA(GetCurrentObject(get_dc(*canvas), OBJ_FONT), sizeof drawn, &drawn);
+    EXPECT_STREQ(drawn.lfFaceName, "Arial");
+    EXPECT_EQ(drawn.lfHeight, test::known_char_height(6, dpi));
+    const int line = unscale_from_dpi(char_size(*canvas).cy, dpi);
     const int zone_top = scale_to_dpi(3 * line + 1, dpi);
     const int x = canvas_size(console).cx - 2;  // right of the sample text
     EXPECT_EQ(canvas_pixel(console, x, zone_top - 2), RGB(0, 0, 0)) << "zone from " << zone_top;
@@ -312,23 +297,6 @@ TEST_F(ScaledWindow, PreviewsAreDrawnAtScale) {
         << "the sample text is not drawn in a font of the scaled size";
 }
 
-// The platform's file dialog and message box seen on screen, then closed.
-struct Seen {
-    HWND owner = nullptr;
-    bool found = false;
-    RECT rect{};
-} seen;
-
-void CALLBACK close_owned_dialog(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND w = test::owned_dialog(seen.owner);
-    if (!w) return;
-    seen.found = true;
-    GetWindowRect(w, &seen.rect);
-    PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
-    PostMessageA(w, WM_COMMAND, IDOK, 0);
-    KillTimer(nullptr, timer);
-}
-
 TEST_F(ScaledWindow, DialogsLieOnTheWorkArea) {
     // The window at the right edge of the screen: the file dialog, placed right of its
     // corner, and a message box, centred on it, would reach past it.
@@ -341,16 +309,22 @@ TEST_F(ScaledWindow, DialogsLieOnTheWorkArea) {
     ShowWindow(window, SW_SHOW);
     for (const bool file_dialog : {true, false}) {
         SCOPED_TRACE(file_dialog ? "file dialog" : "message box");
-        seen = Seen{};
-        seen.owner = window;
-        const UINT_PTR timer = SetTimer(nullptr, 0, 100, close_owned_dialog);
-        if (file_dialog)
-            open_project(window, session);
-        else
-            platform_message({window, "A message", "Kerno APK Project Reader", MB_OK});
-        KillTimer(nullptr, timer);
-        ASSERT_TRUE(seen.found);
-        const RECT& d = seen.rect;
+        // Seen on screen, then closed.
+        RECT d{};
+        const bool seen = test::answer_owned_dialog(
+            window,
+            [&d](HWND dialog) {
+                GetWindowRect(dialog, &d);
+                PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+                PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+            },
+            [&] {
+                if (file_dialog)
+                    open_project(window, session);
+                else
+                    platform_message({window, "A message", "Kerno APK Project Reader", MB_OK});
+            });
+        ASSERT_TRUE(seen);
         const bool fits_across = d.right - d.left <= work.right - work.left;
         const bool fits_down = d.bottom - d.top <= work.bottom - work.top;
         EXPECT_GE(d.left, work.left);
@@ -403,6 +377,14 @@ std::optional<DWORD> log_pixels() {
     return value;
 }
 
+// How many ScaledWindow tests this program holds: all of them pass in a child run.
+int scaled_window_tests() {
+    const ::testing::UnitTest& all = *::testing::UnitTest::GetInstance();
+    for (int i = 0; i < all.total_test_suite_count(); ++i)
+        if (std::string(all.GetTestSuite(i)->name()) == "ScaledWindow") return all.GetTestSuite(i)->total_test_count();
+    return 0;
+}
+
 // Runs this test program's ScaledWindow tests in a child process; gives its exit status and
 // output.
 test::CliRun run_scaled_window_tests(int dpi) {
@@ -426,7 +408,8 @@ TEST(ScaledWindowAtLogPixels, OneTwentyOneFortyFourAndOneNinetyTwo) {
             run = run_scaled_window_tests(dpi);
         }
         EXPECT_EQ(run.status, 0u) << run.out;
-        EXPECT_NE(run.out.find("[  PASSED  ] 5 tests"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("[  PASSED  ] " + std::to_string(scaled_window_tests()) + " tests"), std::string::npos)
+            << run.out;
     }
     EXPECT_EQ(log_pixels(), before) << "the resolution was not set back";
 }

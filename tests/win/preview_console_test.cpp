@@ -6,6 +6,7 @@
 
 #include "ui/control_ids.h"
 #include "ui/canvas_win.h"
+#include "ui/controls.h"
 #include "preview/preview_layout.h"
 #include "preview/previews_win.h"
 #include "tests/unit/fixture.h"
@@ -32,8 +33,9 @@ Picture draw(const PreviewWindow& w, const Project& p) {
     RECT outer;
     GetWindowRect(c, &outer);
     MapWindowPoints(nullptr, w.window, reinterpret_cast<POINT*>(&outer), 2);
-    EXPECT_EQ(outer.left, 456);
-    EXPECT_EQ(outer.top, 280);
+    // At the table's top left corner, whatever the shape.
+    EXPECT_EQ(outer.left, control_rect(IDC_CONSOLE_PREVIEW)->x);
+    EXPECT_EQ(outer.top, control_rect(IDC_CONSOLE_PREVIEW)->y);
     static_cast<Surface&>(pic) = read_surface(c);
     pic.outer = {outer.right - outer.left, outer.bottom - outer.top};
     return pic;
@@ -47,7 +49,7 @@ bool row_is(const Picture& pic, int y, COLORREF colour) {
 
 // Line height of a console font, measured as the preview measures it.
 int line_height(const PreviewWindow& w, const char* face, int points) {
-    Canvas* canvas = attach(w.window, IDC_CONSOLE_PREVIEW, true);
+    Canvas* canvas = canvas_for(w.window, IDC_CONSOLE_PREVIEW, Drawing::buffered);
     if (!canvas) return 0;
     if (!canvas_font(*canvas, face, points)) return 0;
     return char_size(*canvas).cy;
@@ -145,7 +147,7 @@ TEST_F(ConsolePreview, FontFaceAndSize) {
         const Picture pic = draw(w, p);
         // The font asked for (what the system puts in its place differs between systems).
         LOGFONTA lf;
-        const Canvas* canvas = attach(w.window, IDC_CONSOLE_PREVIEW, true);
+        const Canvas* canvas = canvas_for(w.window, IDC_CONSOLE_PREVIEW, Drawing::buffered);
         ASSERT_TRUE(canvas);
         HGDIOBJ font = GetCurrentObject(get_dc(*canvas), OBJ_FONT);
         ASSERT_EQ(GetObjectA(font, sizeof lf, &lf), static_cast<int>(sizeof lf));

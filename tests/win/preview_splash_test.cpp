@@ -178,7 +178,7 @@ TEST_F(SplashPreview, TimerTextAndHourglass) {
         const Surface s = draw(p);
 
         // Measure the expected text in the timer's font, on the splash canvas itself.
-        Canvas* canvas = attach(w.window, IDC_SPLASH_PREVIEW, true);
+        Canvas* canvas = canvas_for(w.window, IDC_SPLASH_PREVIEW, Drawing::buffered);
         ASSERT_TRUE(canvas);
         ASSERT_NE(canvas_font(*canvas, "Courier New", 9), nullptr);
         const SIZE t = text_size(*canvas, c.text);

@@ -13,6 +13,7 @@
 #include "preview/previews_win.h"
 #include "ui/canvas_win.h"
 #include "ui/control_ids.h"
+#include "ui/controls.h"
 #include "ui/tooltip_win.h"
 
 namespace kerno::test {
@@ -41,14 +42,15 @@ PreviewWindow::PreviewWindow() {
         RegisterClassA(&wc);
         registered = true;
     }
-    RECT r{0, 0, 640, 400};
+    RECT r{0, 0, CLIENT_WIDTH, CLIENT_HEIGHT};
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     AdjustWindowRect(&r, style, FALSE);
     window = CreateWindowExA(0, "KernoPreviewTestWindow", "preview test", style, 0, 0, r.right - r.left,
                              r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    add_canvas(window, IDC_ICON_PREVIEW, 556, 6, 76, 76);
-    add_canvas(window, IDC_SPLASH_PREVIEW, 206, 94, 112, 176);
-    add_canvas(window, IDC_CONSOLE_PREVIEW, 456, 280, 176, 112);
+    for (int id : {IDC_ICON_PREVIEW, IDC_SPLASH_PREVIEW, IDC_CONSOLE_PREVIEW}) {
+        const PixelRect r = *control_rect(id);
+        add_canvas(window, id, r.x, r.y, r.w, r.h);
+    }
     tooltip = create_tooltip(window);
 }
 
@@ -79,6 +81,16 @@ Surface read_surface(HWND control) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(s.size.cx) * s.size.cy; ++i)
         s.pixels.push_back(RGB(bits[i] >> 16 & 0xFF, bits[i] >> 8 & 0xFF, bits[i] & 0xFF));
     return s;
+}
+
+COLORREF canvas_pixel(HWND control, int x, int y) {
+    GdiFlush();
+    DIBSECTION dib{};
+    if (GetObjectA(canvas_bitmap(control), sizeof dib, &dib) != sizeof dib) return CLR_INVALID;
+    if (x < 0 || y < 0 || x >= dib.dsBm.bmWidth || y >= dib.dsBm.bmHeight) return CLR_INVALID;
+    const BYTE* px =
+        static_cast<const BYTE*>(dib.dsBm.bmBits) + static_cast<std::size_t>(y) * dib.dsBm.bmWidthBytes + 4 * x;
+    return RGB(px[2], px[1], px[0]);
 }
 
 RECT bounds_not(const Surface& s, RECT region, COLORREF colour) {

@@ -13,7 +13,8 @@
 namespace kerno::test {
 
 // A hidden top-level window of 640 x 400 client pixels holding the three preview canvases
-// (icon, splash, console) at the main window's positions, and a tooltip control of its own.
+// (icon, splash, console) at the control table's rectangles (96 DPI), and a tooltip control
+// of its own.
 // Destroyed with the object.
 struct PreviewWindow {
     HWND window = nullptr;
@@ -37,6 +38,9 @@ struct Surface {
     RECT all() const { return {0, 0, size.cx, size.cy}; }
 };
 Surface read_surface(HWND control);
+// One pixel of a canvas's surface, read in place (for many reads of one surface, read_surface
+// once); CLR_INVALID outside the surface or for a control that is no canvas.
+COLORREF canvas_pixel(HWND control, int x, int y);
 
 // Smallest rectangle holding every pixel of region that differs from colour (right and
 // bottom exclusive); empty when none differs.

@@ -32,21 +32,7 @@ UINT tool_flags(HWND tip, HWND window, HWND control) {
 
 // The tooltip controls of this thread, of any owner (owner nullptr) or of owner.
 int tooltip_controls(HWND owner = nullptr) {
-    struct Count {
-        HWND owner;
-        int n;
-    } count{owner, 0};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM lp) -> BOOL {
-            auto* c = reinterpret_cast<Count*>(lp);
-            char cls[64] = {};
-            GetClassNameA(w, cls, sizeof cls);
-            if (lstrcmpiA(cls, TOOLTIPS_CLASSA) == 0 && (!c->owner || GetWindow(w, GW_OWNER) == c->owner)) ++c->n;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
-    return count.n;
+    return static_cast<int>(test::thread_windows(TOOLTIPS_CLASSA, owner).size());
 }
 
 LRESULT tool_count(HWND tip) { return SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0); }

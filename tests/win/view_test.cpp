@@ -39,18 +39,9 @@ namespace {
 using fixture::lum_bytes;
 using fixture::read_file_or_empty;
 using fixture::write_file;
+using test::canvas_pixel;
 using test::window_text;
 using test::window_text_wide;
-
-// A pixel of a preview canvas's surface (a 32-bit top-down DIB section).
-COLORREF canvas_pixel(HWND control, int x, int y) {
-    GdiFlush();
-    DIBSECTION dib{};
-    if (GetObjectA(canvas_bitmap(control), sizeof dib, &dib) != sizeof dib) return CLR_INVALID;
-    const auto* row = static_cast<const BYTE*>(dib.dsBm.bmBits) + static_cast<std::size_t>(y) * dib.dsBm.bmWidthBytes;
-    const BYTE* px = row + 4 * x;
-    return RGB(px[2], px[1], px[0]);
-}
 
 std::optional<std::wstring> clipboard_text() {
     if (!OpenClipboard(nullptr)) return std::nullopt;
@@ -731,59 +722,28 @@ TEST_F(View, ConvertRightAfterAChangeWritesTheScriptOfTheNewFile) {
     }
 }
 
-// The platform dialog itself: placed 40 pixels right of the window's corner; cancelled here.
-struct SeenDialog {
-    HWND owner = nullptr;
-    bool found = false;
-    RECT rect{};
-    std::string title;
-} seen;
-
-// The visible dialog box that seen.owner owns on this thread, or nullptr.
-HWND owned_dialog() { return test::owned_dialog(seen.owner); }
-
-void CALLBACK cancel_open_dialog(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND w = owned_dialog();
-    if (!w) return;
-    seen.found = true;
-    GetWindowRect(w, &seen.rect);
-    seen.title = window_text(w);
-    PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
-    KillTimer(nullptr, timer);
-}
-
 TEST_F(View, PlatformOpenDialogIsPlacedBesideTheWindow) {
+    // The platform dialog itself: placed 40 pixels right of the window's corner; cancelled here.
     session.dialogs.open_file = platform_open_file;
     ShowWindow(window, SW_SHOW);
-    seen = SeenDialog{};
-    seen.owner = window;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 100, cancel_open_dialog);
-    command(IDC_OPEN_PROJECT, BN_CLICKED);
-    KillTimer(nullptr, timer);
-    ASSERT_TRUE(seen.found);
+    RECT dialog_rect{};
+    std::string title;
+    const bool seen = test::answer_owned_dialog(
+        window,
+        [&](HWND dialog) {
+            GetWindowRect(dialog, &dialog_rect);
+            title = window_text(dialog);
+            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        },
+        [&] { command(IDC_OPEN_PROJECT, BN_CLICKED); });
+    ASSERT_TRUE(seen);
     RECT main{};
     GetWindowRect(window, &main);
-    EXPECT_EQ(seen.title, "Open QUILL! project");
-    EXPECT_EQ(seen.rect.left, main.left + 40);
-    EXPECT_EQ(seen.rect.top, main.top);
+    EXPECT_EQ(title, "Open QUILL! project");
+    EXPECT_EQ(dialog_rect.left, main.left + 40);
+    EXPECT_EQ(dialog_rect.top, main.top);
     EXPECT_EQ(window_text(item(IDC_PROJECT_PATH)), "<no project open>");
     EXPECT_TRUE(messages.empty());
-}
-
-
-// The platform dialog answered with a file name typed into it, as a person would.
-std::wstring typed_name;
-bool typed = false;
-
-void CALLBACK type_into_open_dialog(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND w = owned_dialog();
-    if (!w) return;
-    // The file name box: edt1 in Wine's dialog, the edit of combo box cmb13 in Windows'.
-    SetDlgItemTextW(w, edt1, typed_name.c_str());
-    SetDlgItemTextW(w, cmb13, typed_name.c_str());
-    typed = true;
-    PostMessageA(w, WM_COMMAND, IDOK, 0);
-    KillTimer(nullptr, timer);
 }
 
 TEST_F(View, ProjectNamedOutsideTheCodePageOpensShowsAndConverts) {
@@ -803,15 +763,18 @@ TEST_F(View, ProjectNamedOutsideTheCodePageOpensShowsAndConverts) {
     // Another project, then the same one again through the platform's dialog.
     open(fixture::minimal_project(), "other.lum");
     ASSERT_EQ(session.project_path, folder + "\\other.lum");
+    // The file name typed into the platform's dialog, as a person would.
     session.dialogs.open_file = platform_open_file;
     ShowWindow(window, SW_SHOW);
-    seen = SeenDialog{};
-    seen.owner = window;
-    typed_name = wide(path);
-    typed = false;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 100, type_into_open_dialog);
-    command(IDC_OPEN_PROJECT, BN_CLICKED);
-    KillTimer(nullptr, timer);
+    const bool typed = test::answer_owned_dialog(
+        window,
+        [&](HWND dialog) {
+            // The file name box: edt1 in Wine's dialog, the edit of combo box cmb13 in Windows'.
+            SetDlgItemTextW(dialog, edt1, wide(path).c_str());
+            SetDlgItemTextW(dialog, cmb13, wide(path).c_str());
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        },
+        [&] { command(IDC_OPEN_PROJECT, BN_CLICKED); });
     ASSERT_TRUE(typed);
     ASSERT_TRUE(messages.empty()) << messages[0].text;
     EXPECT_EQ(session.project_path, path);

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "project/program_win.h"
 #include "project/text_win.h"
@@ -150,23 +151,87 @@ std::string tooltip_text(HWND tooltip, HWND control) {
     return wide_to_ansi(tooltip_text_wide(tooltip, control), CP_ACP);
 }
 
-HWND owned_dialog(HWND owner) {
+std::vector<HWND> thread_windows(std::string_view class_name, HWND owner) {
     struct Search {
+        std::string class_name;
         HWND owner;
-        HWND found;
-    } search{owner, nullptr};
+        std::vector<HWND> found;
+    } search{std::string(class_name), owner, {}};
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND w, LPARAM into) -> BOOL {
             auto* s = reinterpret_cast<Search*>(into);
-            char cls[16] = {};
+            char cls[64] = {};
             GetClassNameA(w, cls, sizeof cls);
-            if (std::string(cls) != "#32770" || !IsWindowVisible(w) || GetWindow(w, GW_OWNER) != s->owner) return TRUE;
-            s->found = w;
-            return FALSE;
+            if (lstrcmpiA(cls, s->class_name.c_str()) == 0 && (!s->owner || GetWindow(w, GW_OWNER) == s->owner))
+                s->found.push_back(w);
+            return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+HWND owned_dialog(HWND owner) {
+    for (HWND w : thread_windows("#32770", owner))
+        if (IsWindowVisible(w)) return w;
+    return nullptr;
+}
+
+namespace {
+
+struct DialogWatch {
+    HWND owner;
+    const std::function<void(HWND)>& answer;
+    bool seen = false;
+};
+
+void CALLBACK look_for_dialog(HWND timer_window, UINT, UINT_PTR timer, DWORD) {
+    auto* watch = reinterpret_cast<DialogWatch*>(GetWindowLongPtrA(timer_window, GWLP_USERDATA));
+    const HWND dialog = watch ? owned_dialog(watch->owner) : nullptr;
+    if (!dialog) return;
+    KillTimer(timer_window, timer);
+    watch->seen = true;
+    watch->answer(dialog);
+}
+
+}  // namespace
+
+bool answer_owned_dialog(HWND owner, const std::function<void(HWND)>& answer, const std::function<void()>& open) {
+    DialogWatch watch{owner, answer};
+    // A message-only window: the dialog's own message loop dispatches its timer.
+    const HWND timer_window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                              GetModuleHandleA(nullptr), nullptr);
+    SetWindowLongPtrA(timer_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&watch));
+    SetTimer(timer_window, 1, 100, look_for_dialog);
+    open();
+    DestroyWindow(timer_window);  // and its timer
+    return watch.seen;
+}
+
+int screen_dpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+std::optional<LONG> known_char_height(int points, int dpi) {
+    static constexpr int POINTS[] = {6, 7, 8, 9, 12};
+    static constexpr struct {
+        int dpi;
+        LONG heights[5];
+    } KNOWN[] = {
+        {96, {-8, -9, -11, -12, -16}},     // 8 points: 10.67
+        {120, {-10, -12, -13, -15, -20}},  // 7 points: 11.67, 8 points: 13.33
+        {144, {-12, -14, -16, -18, -24}},
+        {168, {-14, -16, -19, -21, -28}},  // 7 points: 16.33, 8 points: 18.67
+        {192, {-16, -19, -21, -24, -32}},  // 7 points: 18.67, 8 points: 21.33
+        {480, {-40, -47, -53, -60, -80}},  // 7 points: 46.67, 8 points: 53.33
+    };
+    for (const auto& row : KNOWN)
+        for (std::size_t i = 0; i < std::size(POINTS); ++i)
+            if (row.dpi == dpi && POINTS[i] == points) return row.heights[i];
+    return std::nullopt;
 }
 
 std::string scratch_folder(const std::string& name) {

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -71,9 +73,25 @@ void pump_messages();
 std::wstring tooltip_text_wide(HWND tooltip, HWND control);
 std::string tooltip_text(HWND tooltip, HWND control);
 
+// The windows of this thread of the class (case ignored), of any owner (owner nullptr) or
+// owned by owner, in the order the system lists them.
+std::vector<HWND> thread_windows(std::string_view class_name, HWND owner = nullptr);
 // The visible dialog box (#32770: the file dialog, a message box) that owner owns on this
 // thread, or nullptr.
 HWND owned_dialog(HWND owner);
+// Runs open (which shows a modal dialog owned by owner: the file dialog, a message box) and
+// meanwhile looks for that dialog every 100 ms; the first time it is there, answer gets it
+// (to read it, fill it, close it). True when the dialog was seen. A timer of a window of its
+// own carries the look, so no state outlives the call.
+bool answer_owned_dialog(HWND owner, const std::function<void(HWND dialog)>& answer,
+                         const std::function<void()>& open);
+
+// The resolution of the screen this process was started with (LOGPIXELSY).
+int screen_dpi();
+// The character height (LOGFONT's lfHeight: negative, without internal leading) of a font
+// of the given points at dpi, from a table worked by hand (points x dpi / 72, to the nearest
+// pixel); nothing for a pair the table lacks.
+std::optional<LONG> known_char_height(int points, int dpi);
 
 // A new empty folder below TEMP for one test's files.
 std::string scratch_folder(const std::string& name);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "project/value_lists.h"
@@ -126,22 +128,10 @@ TEST_F(MainWindow, ControlsMatchTheTableInCreationOrder) {
     }
 }
 
-// The height in pixels of an 8-point font (negative: the character height, without the
-// internal leading) at the screen resolutions of Windows' scaling steps: 8 points are 8/72
-// of an inch, rounded to the nearest pixel (96 dots per inch: 10.67, so 11).
-constexpr struct {
-    int dpi;
-    LONG height;
-} EIGHT_POINTS[] = {{96, -11}, {120, -13}, {144, -16}, {168, -19}, {192, -21}};
-
 TEST_F(MainWindow, DefaultFontEverywhereBoldOnSix) {
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    LONG height = 0;
-    for (const auto& row : EIGHT_POINTS)
-        if (row.dpi == dpi) height = row.height;
-    ASSERT_NE(height, 0) << "no known 8-point height at " << dpi << " dots per inch";
+    const int dpi = test::screen_dpi();
+    const std::optional<LONG> height = test::known_char_height(DEFAULT_FONT_POINTS, dpi);
+    ASSERT_TRUE(height) << "no known 8-point height at " << dpi << " dots per inch";
 
     std::vector<int> bold;
     for (const ControlSpec& spec : main_window_controls(permission_names)) {
@@ -155,7 +145,7 @@ TEST_F(MainWindow, DefaultFontEverywhereBoldOnSix) {
         if (!has_font) continue;
         const LOGFONTA lf = font_of(control);
         EXPECT_STREQ(lf.lfFaceName, std::string(DEFAULT_FONT_FACE).c_str());
-        EXPECT_EQ(lf.lfHeight, height);
+        EXPECT_EQ(lf.lfHeight, *height);
         EXPECT_FALSE(lf.lfItalic);
         EXPECT_FALSE(lf.lfUnderline);
         EXPECT_EQ(lf.lfCharSet, 0);
@@ -166,7 +156,7 @@ TEST_F(MainWindow, DefaultFontEverywhereBoldOnSix) {
         }
         EXPECT_EQ(lf.lfWeight == 700, spec.bold);
     }
-    EXPECT_EQ(bold.size(), bold_font_controls.size());
+    EXPECT_EQ(bold.size(), 6u);
 }
 
 struct Painted {
@@ -237,30 +227,51 @@ TEST_F(MainWindow, IconsAndFolderBitmap) {
     EXPECT_EQ(bm.bmHeight, 60);
 }
 
-// Records the commands that reach the handler while the window runs modally.
-std::vector<int> commands_seen;
-bool saw_init = false;
-int controls_at_init = 0;
-bool visible_at_init = true;
+// What reaches the handler of a window while it runs modally. The window hands it to the
+// handler as its creation parameter (WM_INITDIALOG's lParam); the handler keeps it in the
+// window's DWLP_USER.
+struct Recorded {
+    bool saw_init = false;
+    int controls_at_init = 0;
+    bool visible_at_init = true;
+    std::vector<int> commands;
+    std::vector<std::string> properties_left;  // the program's properties at WM_NCDESTROY
+};
 
-INT_PTR CALLBACK recording_handler(HWND dialog, UINT msg, WPARAM wparam, LPARAM) {
+Recorded* recorded(HWND dialog) { return reinterpret_cast<Recorded*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
+
+// Notes a property of the program's own: every one it sets is named "Kerno...".
+BOOL CALLBACK note_property(HWND, LPSTR name, HANDLE, ULONG_PTR into) {
+    const bool atom = HIWORD(reinterpret_cast<ULONG_PTR>(name)) == 0;  // no string to read
+    if (!atom && std::string_view(name).starts_with("Kerno"))
+        reinterpret_cast<Recorded*>(into)->properties_left.push_back(name);
+    return TRUE;
+}
+
+INT_PTR CALLBACK recording_handler(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
     if (msg == WM_INITDIALOG) {
-        saw_init = true;
-        visible_at_init = IsWindowVisible(dialog);
-        for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++controls_at_init;
+        SetWindowLongPtrA(dialog, DWLP_USER, lparam);
+        Recorded& r = *recorded(dialog);
+        r.saw_init = true;
+        r.visible_at_init = IsWindowVisible(dialog);
+        for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++r.controls_at_init;
+        return 0;
     }
-    if (msg == WM_COMMAND) commands_seen.push_back(LOWORD(wparam));
+    Recorded* r = recorded(dialog);
+    if (!r) return 0;
+    if (msg == WM_COMMAND) r->commands.push_back(LOWORD(wparam));
     if (msg == WM_APP) PostMessageA(dialog, WM_CLOSE, 0, 0);
+    if (msg == WM_NCDESTROY) EnumPropsExA(dialog, note_property, reinterpret_cast<LPARAM>(r));
     return 0;
 }
 
-TEST(MainWindowModal, EnterAndEscapeDoNotCloseTheWindowCloseDoes) {
-    commands_seen.clear();
-    HWND window = create_main_window(nullptr, permission_names, recording_handler);
+TEST(MainWindowModal, EnterAndEscapeDoNotCloseTheWindowCloseDoesAndLeavesNoProperty) {
+    Recorded seen;
+    HWND window = create_main_window(nullptr, permission_names, recording_handler, reinterpret_cast<LPARAM>(&seen));
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(saw_init);
-    EXPECT_EQ(controls_at_init, 57) << "initialisation before every control existed";
-    EXPECT_FALSE(visible_at_init);
+    EXPECT_TRUE(seen.saw_init);
+    EXPECT_EQ(seen.controls_at_init, 57) << "initialisation before every control existed";
+    EXPECT_FALSE(seen.visible_at_init);
     // Queued before the loop runs: the dialog keyboard handling turns the keys into commands
     // 2 and 1; WM_APP then asks the handler to close the window.
     PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -268,7 +279,10 @@ TEST(MainWindowModal, EnterAndEscapeDoNotCloseTheWindowCloseDoes) {
     PostMessageA(window, WM_APP, 0, 0);
     EXPECT_EQ(run_main_window(window), 0);
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_EQ(commands_seen, (std::vector<int>{IDCANCEL, IDOK}));
+    EXPECT_EQ(seen.commands, (std::vector<int>{IDCANCEL, IDOK}));
+    // Every property the window's code gave it is gone by its last message (the platform
+    // keeps theme and display-driver data of its own there).
+    EXPECT_EQ(seen.properties_left, std::vector<std::string>{});
     test::pump_messages();
 }
 

@@ -9,24 +9,25 @@
 #include "ui/canvas_win.h"
 #include "ui/control_ids.h"
 #include "ui/controls.h"
-#include "ui/dpi_win.h"
 #include "ui/tooltip_win.h"
+#include "ui/window_win.h"
 
 namespace kerno {
 
 void draw_console_preview(HWND dialog, HWND tooltip, const Project& p) {
     const ConsoleShape shape = console_shape(get_int(p, Field::screen_orientation));
-    // The same control each time, in the orientation's shape: made anew, it would leave a
-    // tool behind in the tooltip control on every show.
+    // The same control each time, at the table's top left corner in the orientation's shape:
+    // made anew, it would leave a tool behind in the tooltip control on every show.
+    const ControlRow& row = *find_fixed_control(IDC_CONSOLE_PREVIEW);
     const int dpi = window_dpi(dialog);
-    const PixelRect r = scale_rect(CONSOLE_X, CONSOLE_Y, shape.width, shape.height, dpi);
+    const PixelRect r = scale_rect(row.x, row.y, shape.width, shape.height, dpi);
     HWND control = place_canvas(dialog, IDC_CONSOLE_PREVIEW, r.x, r.y, r.w, r.h);
-    Canvas* canvas = control ? attach(dialog, IDC_CONSOLE_PREVIEW, true) : nullptr;
+    Canvas* canvas = control ? canvas_for(dialog, IDC_CONSOLE_PREVIEW, Drawing::buffered) : nullptr;
     if (!canvas) return;
     Canvas& c = *canvas;
     // The surface in the list's 96-DPI units, rounded up so that what spans the surface
     // still reaches its last pixel once scaled back.
-    const SIZE surface = get_scale(c);
+    const SIZE surface = surface_size(c);
     const auto units = [dpi](LONG pixels) {
         const int v = unscale_from_dpi(static_cast<int>(pixels), dpi);
         return scale_to_dpi(v, dpi) < pixels ? v + 1 : v;

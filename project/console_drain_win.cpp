@@ -1,5 +1,5 @@
 // The console drain: pieces of UTF-8 output, cut anywhere, written to a console as UTF-16.
-#include "project/console_win.h"
+#include "project/console_drain_win.h"
 
 #include <algorithm>
 #include <memory>
