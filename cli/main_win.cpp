@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/kerno_lum.h"
-#include "project/console_win.h"
+#include "project/console_drain_win.h"
 #include "project/file_io.h"
 #include "project/program_win.h"
 #include "project/settings_win.h"
