@@ -108,7 +108,7 @@ int check_status(const Call& call, const CheckWriter& writer) {
 // One project of convert: the script to standard output, to --output or beside the file.
 // The target may be no project of the call (projects: all of them, looked up before any
 // is converted). wrote is set when a script is written.
-int convert_one(const Call& call, const std::string& path, std::span<const ProjectIdentity> projects,
+int convert_one(const Call& call, const std::string& path, const ProjectGuard& projects,
                 std::atomic<bool>& wrote, Sink& out, Sink& err) {
     Project project;
     LoadResult loaded;
@@ -216,9 +216,10 @@ int run_convert(const Call& call, Sink& out, Sink& err) {
         if (path != "-") projects.push_back(identify_project(project_file(path).file));
         else if (call.env.identify_stdin) projects.push_back(call.env.identify_stdin(std::string(STDIN_NAME)));
     }
+    const ProjectGuard guard = make_project_guard(std::move(projects));
     std::atomic<bool> wrote{false};
     const int status = for_each_project(call, out, err, std::nullopt, [&](const std::string& path, Sink& o, Sink& e) {
-        return convert_one(call, path, projects, wrote, o, e);
+        return convert_one(call, path, guard, wrote, o, e);
     });
     // Said once a script names that folder; a call that wrote none has nothing to warn of.
     if (wrote && !call.options.program_folder && call.env.program_folder_guessed)

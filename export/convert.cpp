@@ -8,7 +8,7 @@ std::string convert_target(std::string_view project_file, const std::optional<st
 }
 
 ConvertOutcome convert_to_file(const Project& p, const ScriptContext& ctx, std::string_view project_file,
-                               const std::optional<std::string>& output, std::span<const ProjectIdentity> projects,
+                               const std::optional<std::string>& output, const ProjectGuard& projects,
                                bool sync) {
     ConvertOutcome outcome;
     outcome.target = convert_target(project_file, output);

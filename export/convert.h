@@ -3,7 +3,6 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,7 +34,7 @@ std::string convert_target(std::string_view project_file, const std::optional<st
 // is spelled or linked, it never replaces any of projects (every project of the call,
 // looked up before any is read); when that cannot be told, nothing is written.
 ConvertOutcome convert_to_file(const Project& p, const ScriptContext& ctx, std::string_view project_file,
-                               const std::optional<std::string>& output, std::span<const ProjectIdentity> projects,
+                               const std::optional<std::string>& output, const ProjectGuard& projects,
                                bool sync);
 
 }  // namespace kerno

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace kerno {
 
@@ -43,11 +46,26 @@ ProjectIdentity identify_project(const std::string& path);
 // pipe or a terminal, which no output replaces; failed when it cannot be told.
 ProjectIdentity identify_standard_input(const std::string& name);
 
-// Whether writing target replaces none of the projects. Fails closed: when target's file or
-// a project's cannot be told, the answer is no. On no, gives the reason: "it is the project
-// file P", "cannot tell whether it is the project file P: R", or target's own lookup failure.
-bool target_spares_projects(const std::string& target, std::span<const ProjectIdentity> projects,
-                            std::string& reason);
+struct FileIdHash {
+    std::size_t operator()(const FileId& id) const noexcept {
+        return std::hash<std::uint64_t>{}(id.index * 0x9E3779B97F4A7C15u ^ id.volume);
+    }
+};
+
+// The projects of a call, looked up once, so that each target is told apart from all of them
+// at the cost of one lookup (a hash set of identities, not a walk of the list).
+struct ProjectGuard {
+    std::vector<ProjectIdentity> projects;  // in the order given
+    std::unordered_map<FileId, std::size_t, FileIdHash> first_with_id;
+    std::size_t first_failed = SIZE_MAX;    // the first project whose lookup failed
+};
+ProjectGuard make_project_guard(std::vector<ProjectIdentity> projects);
+
+// Whether writing target replaces none of the guarded projects. Fails closed: when target's
+// file or a project's cannot be told, the answer is no. On no, gives the reason, for the
+// first project in order that decides it: "it is the project file P", "cannot tell whether
+// it is the project file P: R"; or target's own lookup failure.
+bool target_spares_projects(const std::string& target, const ProjectGuard& guard, std::string& reason);
 
 // An output file being written in pieces. The bytes go to a temporary file in the
 // folder of the target's final file (symbolic links followed), which commit_output puts

@@ -34,9 +34,9 @@ void convert_command(HWND dialog, Session& session) {
     // Beside the file the reader opened (so never the chosen file); however the two are
     // spelled or linked (X.xml a link to X.lum) never over the project file; synced, so the
     // script survives a power cut once reported.
-    const ProjectIdentity project = identify_project(session.project_file);
-    const ConvertOutcome done = convert_to_file(session.project, context, session.project_file, std::nullopt,
-                                                std::span(&project, 1), true);
+    const ProjectGuard project = make_project_guard({identify_project(session.project_file)});
+    const ConvertOutcome done =
+        convert_to_file(session.project, context, session.project_file, std::nullopt, project, true);
     if (done.end == ConvertEnd::written) {
         session.dialogs.message({dialog, "plexapk XML correctly produced:\r\r" + done.target, "kerno-apk-proj-reader",
                                  MB_OK | MB_ICONINFORMATION | MB_TASKMODAL});

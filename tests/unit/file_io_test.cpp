@@ -78,6 +78,37 @@ TEST_F(FileIo, FilesAreComparedByIdentityNotName) {
 #endif
 }
 
+// The guard answers for the first project, in the order given, that decides a target: the
+// project the target is, or one that could not be looked up.
+TEST_F(FileIo, GuardNamesTheFirstProjectThatDecides) {
+    write_file(path("a.lum"), "a");
+    write_file(path("b.lum"), "b");
+    ProjectIdentity unknown{path("u.lum"), Lookup::failed, {}, "Input/output error"};
+    const struct {
+        std::vector<ProjectIdentity> projects;
+        std::string target;
+        std::string reason;  // empty: spared
+    } cases[] = {
+        {{identify_project(path("a.lum")), identify_project(path("b.lum"))}, path("b.lum"),
+         "it is the project file " + path("b.lum")},
+        {{identify_project(path("a.lum"))}, path("new.xml"), ""},
+        {{identify_project(path("a.lum"))}, path("b.lum"), ""},
+        {{identify_project(path("b.lum")), unknown}, path("b.lum"), "it is the project file " + path("b.lum")},
+        {{unknown, identify_project(path("b.lum"))}, path("b.lum"),
+         "cannot tell whether it is the project file " + path("u.lum") + ": Input/output error"},
+        {{identify_project(path("b.lum")), identify_project(path("b.lum"))}, path("b.lum"),
+         "it is the project file " + path("b.lum")},
+    };
+    for (const auto& c : cases) {
+        const ProjectGuard guard = make_project_guard(c.projects);
+        std::string reason;
+        EXPECT_EQ(target_spares_projects(c.target, guard, reason), c.reason.empty()) << c.target;
+        if (!c.reason.empty()) {
+            EXPECT_EQ(reason, c.reason);
+        }
+    }
+}
+
 TEST_F(FileIo, ReplacingKeepsNoTemporaryFile) {
     write_file(path("out.xml"), "old");
     std::string reason;
