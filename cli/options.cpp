@@ -58,7 +58,7 @@ const CommandRow commands[] = {
 };
 
 // ---- rows ---------------------------------------------------------------------------
-// One builder for each kind of row, as git's OPT_BOOL(&field) and the like.
+// One builder for each kind of row: the kind and the member of Options it sets.
 
 constexpr CommandSet EVERY_COMMAND = CONVERT | SHOW | COPY_LIST | CHECK | DIFF;
 using Check = std::string (*)(std::string_view name, const std::string& value);

@@ -53,8 +53,7 @@ struct Options {
     std::optional<GenerateKind> generate;
 };
 
-// What a row takes, as git's OPT_BOOL, OPT_STRING, OPT_INTEGER, OPT_STRING_LIST and
-// OPT_CMDMODE: nothing, a text, a whole number from 1, a text each time it is given
+// What a row takes: nothing, a text, a whole number from 1, a text each time it is given
 // ("[--set FIELD=VALUE]..."), or one of its choices.
 enum class OptionKind { flag, text, number, texts, choice };
 
