@@ -54,6 +54,17 @@ ProjectFile project_file(const std::string& path) {
     return typed == PathKind::missing ? ProjectFile{lum, kind, true} : ProjectFile{path, typed, false};
 }
 
+// The identity of the file that a PROJECT argument (not "-") names, chosen as project_file
+// chooses it, from one look at it in the usual case. A ".lum" form that cannot be looked up
+// decides (fail closed: no target is then written over what it may be).
+ProjectIdentity identify_project_argument(const std::string& path) {
+    const std::string lum = lum_file_name(path);
+    ProjectIdentity identity = identify_project(lum);
+    if (lum == path || identity.lookup != Lookup::missing) return identity;
+    ProjectIdentity typed = identify_project(path);
+    return typed.lookup == Lookup::missing ? identity : typed;
+}
+
 // Reads the project that a PROJECT argument names: "-" standard input; a path ending in
 // ".lum" (any case) as it is; another path with ".lum" appended, or as typed when only that
 // exists. A folder is refused as one; a missing file is named as typed, with the form that
@@ -213,7 +224,7 @@ int run_convert(const Call& call, Sink& out, Sink& err) {
     // Standard input is one too when it is a file.
     std::vector<ProjectIdentity> projects;
     for (const std::string& path : call.options.projects) {
-        if (path != "-") projects.push_back(identify_project(project_file(path).file));
+        if (path != "-") projects.push_back(identify_project_argument(path));
         else if (call.env.identify_stdin) projects.push_back(call.env.identify_stdin(std::string(STDIN_NAME)));
     }
     const ProjectGuard guard = make_project_guard(std::move(projects));

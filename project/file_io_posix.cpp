@@ -378,14 +378,9 @@ bool read_steady(int fd, struct stat st, std::string& bytes, std::string& reason
 }  // namespace
 
 bool read_file(const std::string& path, std::string& bytes, std::string& reason, std::int64_t* age_ns) {
-    // Looked at before it is opened: opening a FIFO would wait for a writer.
+    // Non-blocking, so that opening a FIFO does not wait for a writer (no effect on a regular
+    // file); what was opened is looked at before anything is read.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        reason = errno_text(errno);
-        return false;
-    }
-    if (!regular_for_reading(st, reason)) return false;
-    // Non-blocking in case the path changed in between; no effect on a regular file.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         reason = errno_text(errno);
@@ -431,10 +426,17 @@ bool open_output(const std::string& path, OutputFile& file, std::string& reason)
     abandon_output(file);
     file.replaced = false;
     file.stray.clear();
-    // Anything but "no such file" leaves unknown what would be replaced: no write then.
+    // Anything but "no such file" leaves unknown what would be replaced: no write then. The
+    // name is looked at without following a link first: for the usual target, no link, that
+    // one look tells all.
     struct stat st {};
-    bool exists = true;
-    if (::stat(path.c_str(), &st) != 0) {
+    bool exists = true, link = false;
+    int looked = ::lstat(path.c_str(), &st);
+    if (looked == 0 && S_ISLNK(st.st_mode)) {
+        link = true;
+        looked = ::stat(path.c_str(), &st);
+    }
+    if (looked != 0) {
         if (errno != ENOENT) {
             reason = errno_text(errno);
             return false;
@@ -457,8 +459,8 @@ bool open_output(const std::string& path, OutputFile& file, std::string& reason)
         file.handle = fd;
         return true;
     }
-    std::string replaces;
-    if (!follow_links(path, replaces, reason)) return false;
+    std::string replaces = path;
+    if (link && !follow_links(path, replaces, reason)) return false;
     const std::string folder = temp_folder(replaces);
     // A new file gets the umask's mode from open itself; a replacement starts with its
     // owner's part of the mode alone, so that no one else reads it before its owner and
