@@ -18,13 +18,13 @@ using Task = std::function<Outcome(std::size_t)>;
 using Emit = std::function<void(std::size_t, Outcome&)>;
 
 // One run of count tasks on up to jobs workers. A worker takes the next task when its turn
-// comes (fewer than jobs tasks before it wait to be emitted), runs it and files its outcome;
+// comes (fewer than ahead_ tasks before it wait to be emitted), runs it and files its outcome;
 // the calling thread emits the outcomes in order. However the run ends, the workers take no
 // further task and stop waiting before they are joined.
 class OrderedRun {
 public:
     OrderedRun(std::size_t count, unsigned jobs, const Task& task)
-        : count_(count), jobs_(std::max(1u, jobs)), task_(task), outcomes_(count) {}
+        : count_(count), jobs_(std::max(1u, jobs)), ahead_(RUN_AHEAD_PER_JOB * jobs_), task_(task), outcomes_(count) {}
     ~OrderedRun() { let_go(); }  // then the workers, the last member, are joined
 
     // Starts up to jobs workers (no more than there are tasks); the reason the first that
@@ -46,6 +46,7 @@ private:
 
     const std::size_t count_;
     const unsigned jobs_;
+    const std::size_t ahead_;  // how many tasks may wait to be emitted
     const Task& task_;
     std::vector<std::optional<Outcome>> outcomes_;  // under mutex_, each until emitted
     std::mutex mutex_;
@@ -72,13 +73,13 @@ void OrderedRun::work() {
     while (const std::optional<std::size_t> index = take_next()) finish_one(*index, run_one(*index));
 }
 
-// The next task, once fewer than jobs tasks before it wait to be emitted; none when all
+// The next task, once fewer than ahead_ tasks before it wait to be emitted; none when all
 // are taken.
 std::optional<std::size_t> OrderedRun::take_next() {
     const std::size_t index = next_++;
     if (index >= count_) return std::nullopt;
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return index < emitted_ + jobs_; });
+    changed_.wait(lock, [&] { return index < emitted_ + ahead_; });
     return index;
 }
 

@@ -20,10 +20,15 @@ struct Outcome {
 using StartWorker = std::function<std::jthread(std::function<void()> work)>;
 std::jthread start_worker(std::function<void()> work);
 
+// How far workers may run ahead of the emitter: a task starts only when fewer than
+// RUN_AHEAD_PER_JOB x jobs tasks before it wait to be emitted. Workers need not wait for a
+// slow task's turn to come, and memory stays bounded however many tasks there are.
+inline constexpr std::size_t RUN_AHEAD_PER_JOB = 16;
+
 // Runs task(index) for every index below count, up to jobs at once, and calls
 // emit(index, outcome) for each in the order of index, on the calling thread, as each one's
-// turn comes. A task starts only when fewer than jobs tasks before it wait to be emitted, so
-// at most jobs finished outcomes are held at once however many tasks there are. A task that throws gives status 1 with its
+// turn comes. At most RUN_AHEAD_PER_JOB x jobs finished outcomes are held at once, however
+// many tasks there are. A task that throws gives status 1 with its
 // message in failure. Workers that cannot start leave fewer workers; when none can start,
 // no_worker(reason) is called first and every task is emitted undone (status 1, failure
 // "not done"). Returns the worst status.

@@ -228,9 +228,9 @@ TEST(CliTables, ProjectCountsAndValues) {
     EXPECT_FALSE(o.output);
 }
 
-TEST(OrderedRunner, EmitsInOrderAndHoldsAtMostJobsOutcomes) {
+TEST(OrderedRunner, EmitsInOrderAndHoldsABoundedNumberOfOutcomes) {
     for (const unsigned jobs : {1u, 2u, 3u, 8u, 40u}) {
-        constexpr std::size_t n = 30;
+        constexpr std::size_t n = 200;
         std::mutex mutex;
         std::size_t finished = 0, emitted = 0, most_held = 0;
         std::vector<std::size_t> order;
@@ -238,7 +238,7 @@ TEST(OrderedRunner, EmitsInOrderAndHoldsAtMostJobsOutcomes) {
             n, jobs,
             [&](std::size_t i) {
                 // Later tasks finish first, so that outcomes wait for their turn.
-                std::this_thread::sleep_for(std::chrono::microseconds(200 * ((n - i) % 7)));
+                std::this_thread::sleep_for(std::chrono::microseconds(50 * ((n - i) % 7)));
                 const std::lock_guard lock(mutex);
                 ++finished;
                 most_held = std::max(most_held, finished - emitted);
@@ -247,7 +247,7 @@ TEST(OrderedRunner, EmitsInOrderAndHoldsAtMostJobsOutcomes) {
             [&](std::size_t i, Outcome& r) {
                 EXPECT_EQ(r.out, "out" + std::to_string(i));
                 // A slow reader: an unbounded runner would pile outcomes up meanwhile.
-                std::this_thread::sleep_for(std::chrono::microseconds(300));
+                std::this_thread::sleep_for(std::chrono::microseconds(1000));
                 const std::lock_guard lock(mutex);
                 ++emitted;
                 order.push_back(i);
@@ -256,7 +256,7 @@ TEST(OrderedRunner, EmitsInOrderAndHoldsAtMostJobsOutcomes) {
         ASSERT_EQ(order.size(), n);
         for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(order[i], i) << jobs;
         // Held: the outcomes waiting for their turn, and the one being emitted.
-        EXPECT_LE(most_held, jobs + 1) << jobs;
+        EXPECT_LE(most_held, RUN_AHEAD_PER_JOB * jobs + 1) << jobs;
     }
 }
 
