@@ -9,6 +9,10 @@ target_link_libraries(kerno_view PUBLIC kerno_preview comdlg32 shell32 ole32 uui
 set(KERNO_RC ${PROJECT_SOURCE_DIR}/resources/app.rc)
 if(EXISTS ${KERNO_RC})
   set(KERNO_RC_SOURCES ${KERNO_RC})
+  # The resource compiler's dependencies are its includes only: the pictures it packs too.
+  file(GLOB KERNO_RC_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*.bmp ${PROJECT_SOURCE_DIR}/resources/*.ico
+       ${PROJECT_SOURCE_DIR}/resources/*.jpg ${PROJECT_SOURCE_DIR}/resources/*.manifest)
+  set_source_files_properties(${KERNO_RC} PROPERTIES OBJECT_DEPENDS "${KERNO_RC_FILES}")
 endif()
 
 add_executable(kerno-apk-proj-reader WIN32 ${PROJECT_SOURCE_DIR}/app/main_win.cpp ${KERNO_RC_SOURCES})

@@ -184,18 +184,15 @@ void box(Canvas& c, int x1, int y1, int x2, int y2, COLORREF outline, COLORREF f
 }
 
 void render(Canvas& c, const char* resource, int x1, int y1, int x2, int y2) {
-    HBITMAP picture = static_cast<HBITMAP>(
-        LoadImageA(GetModuleHandleA(nullptr), resource, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    if (!picture) return;
     // Both corners are inclusive.
     const int width = x2 - x1 + 1, height = y2 - y1 + 1;
-    // At 96 DPI the pictures are stretched as they always were (pixel for pixel the same
-    // previews); at any other resolution smoothly, so no scaled picture is blocky.
-    if (canvas_dpi(c) != BASE_DPI)
-        if (HBITMAP smooth = scaled_bitmap(picture, width, height)) {
-            DeleteObject(picture);
-            picture = smooth;
-        }
+    // At 96 DPI the 100 % pictures are stretched as they always were (pixel for pixel the
+    // same previews); at any other resolution the rendition for it, at the exact size.
+    const int dpi = canvas_dpi(c);
+    HBITMAP picture = dpi == BASE_DPI ? static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), resource,
+                                                                        IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))
+                                      : load_picture(resource, dpi, width, height, LR_CREATEDIBSECTION);
+    if (!picture) return;
     BITMAP info;
     GetObjectA(picture, sizeof info, &info);
     HDC source = CreateCompatibleDC(c.dc);

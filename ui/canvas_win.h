@@ -36,7 +36,8 @@ void set_colors(Canvas& c, COLORREF foreground, COLORREF background);
 void clear(Canvas& c);
 void box(Canvas& c, int x1, int y1, int x2, int y2, COLORREF outline, COLORREF fill);
 // One of the program's bitmap resources stretched over the rectangle (both corners
-// inclusive): as it is at 96 DPI, scaled smoothly at any other resolution.
+// inclusive): as it is at 96 DPI; at any other resolution the picture's rendition for it,
+// scaled to the rectangle when its size is not the rectangle's (load_picture, dpi_win.h).
 void render(Canvas& c, const char* resource, int x1, int y1, int x2, int y2);
 // The resolution the canvas draws at: its window's (window_dpi, window_win.h).
 int canvas_dpi(const Canvas& c);

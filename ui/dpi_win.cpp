@@ -1,11 +1,14 @@
 // Per-DPI layout support: the window's DPI, the platform's per-DPI functions looked up at
-// run time, work areas and smooth bitmap scaling.
+// run time, work areas, smooth bitmap scaling and the pictures' renditions.
 #include "ui/dpi_win.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "ui/renditions.h"
 
 namespace kerno {
 namespace {
@@ -140,6 +143,45 @@ HBITMAP scaled_bitmap(HBITMAP bitmap, int width, int height) {
             }
         }
     }
+    return scaled;
+}
+
+HBITMAP pixel_scaled_bitmap(HBITMAP bitmap, int width, int height) {
+    BITMAP info{};
+    if (!GetObjectA(bitmap, sizeof info, &info)) return nullptr;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP scaled = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!scaled) return nullptr;
+    HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
+    HGDIOBJ old_from = SelectObject(from, bitmap), old_to = SelectObject(to, scaled);
+    SetStretchBltMode(to, COLORONCOLOR);
+    StretchBlt(to, 0, 0, width, height, from, 0, 0, info.bmWidth, std::abs(info.bmHeight), SRCCOPY);
+    SelectObject(from, old_from);
+    SelectObject(to, old_to);
+    DeleteDC(from);
+    DeleteDC(to);
+    return scaled;
+}
+
+HBITMAP load_picture(std::string_view name, int dpi, int width, int height, UINT load_flags) {
+    const Picture* picture = find_picture(name);
+    const std::string resource = picture ? rendition_name(name, rendition_percent(dpi)) : std::string(name);
+    HBITMAP loaded =
+        static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), resource.c_str(), IMAGE_BITMAP, 0, 0, load_flags));
+    BITMAP info{};
+    if (!loaded || !GetObjectA(loaded, sizeof info, &info)) return loaded;
+    if (info.bmWidth == width && std::abs(info.bmHeight) == height) return loaded;
+    HBITMAP scaled = picture && picture->scaling == PictureScaling::pixels ? pixel_scaled_bitmap(loaded, width, height)
+                                                                           : scaled_bitmap(loaded, width, height);
+    if (!scaled) return loaded;
+    DeleteObject(loaded);
     return scaled;
 }
 

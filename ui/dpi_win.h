@@ -1,9 +1,11 @@
 // The resolution a window is laid out for, the platform's per-DPI functions (found at run
-// time, with what an older Windows gives in their place), work areas, and bitmaps scaled
-// smoothly.
+// time, with what an older Windows gives in their place), work areas, bitmaps scaled
+// smoothly, and the pictures' renditions for a resolution.
 #pragma once
 
 #include <windows.h>
+
+#include <string_view>
 
 namespace kerno {
 
@@ -28,5 +30,14 @@ void keep_on_work_area(HWND window);
 // A 32-bit copy of bitmap at width x height pixels, scaled smoothly (bilinear where it
 // grows, averaged where it shrinks); nullptr when bitmap cannot be read.
 HBITMAP scaled_bitmap(HBITMAP bitmap, int width, int height);
+// A 32-bit copy of bitmap at width x height, each pixel the source pixel under its place
+// (no blending, so the hard edges of pixel art stay hard); nullptr when it cannot be made.
+HBITMAP pixel_scaled_bitmap(HBITMAP bitmap, int width, int height);
+// The bitmap resource name at width x height for a window at dpi: of a picture with
+// renditions (ui/renditions.h) the one for dpi, of any other bitmap the bitmap itself,
+// loaded with load_flags (LoadImage's); at any other size than the loaded one, a copy
+// scaled as the picture is (smoothly, or pixel for pixel for pixel art). nullptr when it
+// cannot be loaded.
+HBITMAP load_picture(std::string_view name, int dpi, int width, int height, UINT load_flags);
 
 }  // namespace kerno

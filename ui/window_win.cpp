@@ -13,6 +13,7 @@
 #include "ui/canvas_win.h"
 #include "ui/controls.h"
 #include "ui/dpi_win.h"
+#include "ui/renditions.h"
 #include "ui/tooltip_win.h"
 
 namespace kerno {
@@ -49,8 +50,8 @@ struct WindowState {
     int dpi = BASE_DPI;                             // the resolution the window is laid out for
     HFONT default_font = nullptr;
     HFONT bold_font = nullptr;
-    HBITMAP button_picture = nullptr;  // the folder button's bitmap as loaded (96 DPI)
-    HBITMAP button_bitmap = nullptr;   // the one the button shows: button_picture scaled to dpi
+    std::string button_picture;        // the folder button's picture (its resource name)
+    HBITMAP button_bitmap = nullptr;   // the one the button shows: its rendition for dpi
     HICON big_icon = nullptr;
     HICON small_icon = nullptr;
     HWND tooltip = nullptr;  // owned by the window, so destroyed with it
@@ -108,21 +109,33 @@ void place_window(HWND window, int dpi, const RECT* suggested) {
     SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// The folder button's bitmap for the window's resolution: the loaded one at 96 DPI, a
-// smoothly scaled copy at any other (the earlier copy deleted once the button has the new).
+// The folder button's bitmap for the window's resolution: the picture's rendition for it at
+// the picture's size scaled to dpi, its greys made the current 3D colours (the earlier
+// bitmap deleted once the button has the new).
 void show_button_bitmap(WindowState& state, HWND button) {
-    if (!state.button_picture || !button) return;
-    HBITMAP earlier = state.button_bitmap != state.button_picture ? state.button_bitmap : nullptr;
-    state.button_bitmap = state.button_picture;
-    if (state.dpi != BASE_DPI) {
-        BITMAP info{};
-        GetObjectA(state.button_picture, sizeof info, &info);
-        if (HBITMAP scaled = scaled_bitmap(state.button_picture, scale_to_dpi(info.bmWidth, state.dpi),
-                                           scale_to_dpi(info.bmHeight, state.dpi)))
-            state.button_bitmap = scaled;
-    }
-    SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(state.button_bitmap));
+    const Picture* picture = find_picture(state.button_picture);
+    if (!picture || !button) return;
+    HBITMAP bitmap = load_picture(picture->name, state.dpi, scale_to_dpi(picture->width, state.dpi),
+                                  scale_to_dpi(picture->height, state.dpi), LR_LOADMAP3DCOLORS);
+    if (!bitmap) return;
+    HBITMAP earlier = state.button_bitmap;
+    state.button_bitmap = bitmap;
+    SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
     if (earlier) DeleteObject(earlier);
+}
+
+// The window's icons at the sizes the system asks for at the window's resolution, each
+// loaded from the icon group at that size (the earlier ones destroyed once replaced).
+void show_window_icons(WindowState& state, HWND window) {
+    for (const bool big : {true, false}) {
+        const int size = system_metric_for_dpi(big ? SM_CXICON : SM_CXSMICON, state.dpi);
+        HICON icon = static_cast<HICON>(LoadImageA(instance(), "AICO", IMAGE_ICON, size, size, 0));
+        if (!icon) continue;
+        SendMessageA(window, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+        HICON& held = big ? state.big_icon : state.small_icon;
+        if (held) DestroyIcon(held);
+        held = icon;
+    }
 }
 
 HWND create_control(WindowState& state, HWND window, const ControlSpec& c) {
@@ -145,9 +158,8 @@ HWND create_control(WindowState& state, HWND window, const ControlSpec& c) {
     if (c.kind == ControlKind::list_box && state.dpi != BASE_DPI)
         SetWindowPos(control, nullptr, 0, 0, r.w, r.h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (c.kind == ControlKind::image_button) {
-        // The caption names the bitmap; its greys become the current 3D colours.
-        state.button_picture = static_cast<HBITMAP>(
-            LoadImageA(instance(), c.caption.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+        // The caption names the picture.
+        state.button_picture = c.caption;
         show_button_bitmap(state, control);
     }
     return control;
@@ -169,11 +181,7 @@ void build_controls(WindowState& state, HWND window) {
         if (control && c.disabled) EnableWindow(control, FALSE);
     }
 
-    const int big = scale_to_dpi(32, state.dpi), small = scale_to_dpi(16, state.dpi);
-    state.big_icon = static_cast<HICON>(LoadImageA(instance(), "AICO", IMAGE_ICON, big, big, 0));
-    state.small_icon = static_cast<HICON>(LoadImageA(instance(), "AICO", IMAGE_ICON, small, small, 0));
-    if (state.big_icon) SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(state.big_icon));
-    if (state.small_icon) SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(state.small_icon));
+    show_window_icons(state, window);
 
     state.tooltip = create_tooltip(window);
 
@@ -185,8 +193,8 @@ void build_controls(WindowState& state, HWND window) {
 }
 
 // The window moved to a monitor of another resolution: the window at the suggested place,
-// every control at its table rectangle scaled, fonts and the folder bitmap made for the new
-// resolution. The canvases get surfaces of their new size (the handler draws them again).
+// every control at its table rectangle scaled, fonts, the folder bitmap and the icons made
+// for the new resolution. The canvases get surfaces of their new size (the handler draws them again).
 void change_dpi(WindowState& state, HWND window, int dpi, const RECT* suggested) {
     state.dpi = dpi;
     place_window(window, dpi, suggested);
@@ -211,15 +219,15 @@ void change_dpi(WindowState& state, HWND window, int dpi, const RECT* suggested)
     }
     DeleteObject(old_default);
     DeleteObject(old_bold);
+    show_window_icons(state, window);
     if (state.tooltip) SendMessageA(state.tooltip, TTM_SETMAXTIPWIDTH, 0, scale_to_dpi(TOOLTIP_MAX_WIDTH, dpi));
     InvalidateRect(window, nullptr, TRUE);
 }
 
 void release_resources(WindowState& state) {
     // The controls are gone by now (children are destroyed before their parent's WM_NCDESTROY).
-    if (state.button_bitmap != state.button_picture) DeleteObject(state.button_bitmap);
     for (HGDIOBJ obj : {static_cast<HGDIOBJ>(state.default_font), static_cast<HGDIOBJ>(state.bold_font),
-                        static_cast<HGDIOBJ>(state.button_picture)})
+                        static_cast<HGDIOBJ>(state.button_bitmap)})
         if (obj) DeleteObject(obj);
     for (HICON icon : {state.big_icon, state.small_icon})
         if (icon) DestroyIcon(icon);

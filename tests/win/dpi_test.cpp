@@ -1,5 +1,5 @@
 // The window at any resolution: the 96-DPI window scaled by dpi/96 (client area, every
-// control, fonts, the folder bitmap), no caption that fits at 96 DPI clipped, the previews
+// control, fonts, the folder bitmap, the pictures' renditions, the icons), no caption that fits at 96 DPI clipped, the previews
 // drawn at scale, a move to a monitor of another resolution, dialogs on the work area. The
 // ScaledWindow tests run at the prefix's resolution (96 in the ordinary run) and again in a
 // child process of this program at 120, 144 and 192 DPI (LogPixels set in the registry).
@@ -22,6 +22,7 @@
 #include "ui/canvas_win.h"
 #include "ui/controls.h"
 #include "ui/dpi_win.h"
+#include "ui/renditions.h"
 #include "ui/window_win.h"
 #include "view/session.h"
 #include "view/view_win.h"
@@ -30,6 +31,9 @@ namespace kerno {
 namespace {
 
 using test::canvas_pixel;
+using test::read_bitmap;
+using test::read_surface;
+using test::Surface;
 using test::window_text;
 
 RECT rect_in_parent(HWND control) {
@@ -88,6 +92,16 @@ void expect_laid_out_at(HWND window, int dpi) {
                sizeof folder, &folder);
     EXPECT_EQ(folder.bmWidth, scale_to_dpi(60, dpi));
     EXPECT_EQ(folder.bmHeight, scale_to_dpi(60, dpi));
+    // The icons at the sizes the system asks for at this resolution.
+    for (const auto& [which, metric] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, which, 0)), &info)) << which;
+        BITMAP colour{};
+        GetObjectA(info.hbmColor, sizeof colour, &colour);
+        EXPECT_EQ(colour.bmWidth, system_metric_for_dpi(metric, dpi)) << "icon " << which;
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
     // The canvases' surfaces fill their client areas.
     for (int id : {IDC_ICON_PREVIEW, IDC_SPLASH_PREVIEW, IDC_CONSOLE_PREVIEW}) {
         RECT inner{};
@@ -297,6 +311,75 @@ TEST_F(ScaledWindow, PreviewsAreDrawnAtScale) {
         << "the sample text is not drawn in a font of the scaled size";
 }
 
+// The program's rendition of a picture for dpi, as LoadImage gives it with flags.
+HBITMAP load_rendition(const Picture& p, int dpi, UINT flags) {
+    return static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr),
+                                           rendition_name(p.name, rendition_percent(dpi)).c_str(), IMAGE_BITMAP, 0, 0,
+                                           flags));
+}
+Surface rendition_pixels(const Picture& p, int dpi, UINT flags) {
+    HBITMAP b = load_rendition(p, dpi, flags);
+    Surface s = read_bitmap(b);
+    DeleteObject(b);
+    return s;
+}
+
+// The top left width x height pixels of a surface.
+Surface top_left(const Surface& s, int width, int height) {
+    Surface part;
+    part.size = {width, height};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) part.pixels.push_back(s.at(x, y));
+    return part;
+}
+
+// A picture drawn by the canvas operation at width x height on a canvas of the window's.
+Surface drawn_picture(HWND window, const Picture& p, int width, int height) {
+    constexpr int PICTURE_CANVAS = 4900;  // an id no control of the window has
+    const int side = scale_to_dpi(160, window_dpi(window));
+    HWND control = add_canvas(window, PICTURE_CANVAS, 0, 0, side, side);
+    Canvas* canvas = canvas_for(window, PICTURE_CANVAS, Drawing::buffered);
+    if (!canvas) return {};
+    render(*canvas, std::string(p.name).c_str(), 0, 0, width - 1, height - 1);
+    const Surface drawn = top_left(read_surface(control), width, height);
+    DestroyWindow(control);
+    return drawn;
+}
+
+TEST_F(ScaledWindow, PicturesAreTheirRenditionForTheResolution) {
+    // At 96, 120, 144 and 192 DPI a picture at its size scaled is its rendition drawn for
+    // that scale, pixel for pixel: no copy of another scale stretched or blurred.
+    for (const Picture& p : PICTURES) {
+        SCOPED_TRACE(std::string(p.name));
+        const int width = scale_to_dpi(p.width, dpi), height = scale_to_dpi(p.height, dpi);
+        const Surface want = rendition_pixels(p, dpi, 0);
+        ASSERT_EQ(want.size.cx, width);
+        ASSERT_EQ(want.size.cy, height);
+        EXPECT_EQ(test::differences(drawn_picture(window, p, width, height), want), 0);
+    }
+    // The folder button shows its rendition, its greys made the 3D colours.
+    const auto shown = reinterpret_cast<HBITMAP>(SendDlgItemMessageA(window, IDC_OPEN_PROJECT, BM_GETIMAGE, IMAGE_BITMAP, 0));
+    EXPECT_EQ(test::differences(read_bitmap(shown), rendition_pixels(*find_picture("FOLDER"), dpi, LR_LOADMAP3DCOLORS)), 0);
+}
+
+TEST_F(ScaledWindow, PixelArtAtASizeOfNoRenditionKeepsItsHardEdges) {
+    // The splash timer's hourglass is drawn 11 x 15 at 96 DPI, scaled at others: the
+    // rendition for the resolution stretched pixel for pixel, no colour but its own.
+    const Picture& hourglass = *find_picture("TMR");
+    const PixelRect r = scale_rect(36, 155, 11, 15, dpi);
+    const Surface drawn = drawn_picture(window, hourglass, r.w, r.h);
+    // The rendition for the resolution, scaled pixel for pixel, not another's nor a smooth copy.
+    HBITMAP rendition_bitmap = load_rendition(hourglass, dpi, LR_CREATEDIBSECTION);
+    HBITMAP stretched = pixel_scaled_bitmap(rendition_bitmap, r.w, r.h);
+    EXPECT_EQ(test::differences(drawn, read_bitmap(stretched)), 0);
+    const Surface rendition = read_bitmap(rendition_bitmap);
+    DeleteObject(stretched);
+    DeleteObject(rendition_bitmap);
+    for (const COLORREF c : drawn.pixels)
+        EXPECT_NE(std::find(rendition.pixels.begin(), rendition.pixels.end(), c), rendition.pixels.end())
+            << test::describe(c) << " is a blend";
+}
+
 TEST_F(ScaledWindow, DialogsLieOnTheWorkArea) {
     // The window at the right edge of the screen: the file dialog, placed right of its
     // corner, and a message box, centred on it, would reach past it.
@@ -336,6 +419,35 @@ TEST_F(ScaledWindow, DialogsLieOnTheWorkArea) {
             EXPECT_LE(d.bottom, work.bottom) << d.top << " to " << d.bottom;
         }
     }
+}
+
+TEST(ProgramResources, HoldEveryRenditionAndEveryIconSize) {
+    // Every picture at every scale of the table, at its size at that scale.
+    for (const Picture& p : PICTURES)
+        for (const int percent : RENDITION_PERCENTS) {
+            const std::string name = rendition_name(p.name, percent);
+            HBITMAP b = static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), name.c_str(), IMAGE_BITMAP, 0, 0, 0));
+            BITMAP info{};
+            ASSERT_TRUE(b && GetObjectA(b, sizeof info, &info)) << name;
+            EXPECT_EQ(info.bmWidth, scale_to_dpi(p.width, percent * BASE_DPI / 100)) << name;
+            EXPECT_EQ(info.bmHeight, scale_to_dpi(p.height, percent * BASE_DPI / 100)) << name;
+            DeleteObject(b);
+        }
+    // The window icon's group: one image of each size, 32 bits a pixel (with alpha).
+    HRSRC found = FindResourceA(nullptr, "AICO", MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
+    ASSERT_NE(found, nullptr);
+    const auto* group = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found)));
+    ASSERT_NE(group, nullptr);
+    const auto word = [&](std::size_t at) { return static_cast<int>(group[at] | group[at + 1] << 8); };
+    const int count = word(4);
+    std::vector<int> sizes;
+    for (int i = 0; i < count; ++i) {
+        const BYTE* entry = group + 6 + 14 * i;  // width, height, colours, reserved, planes, bits, bytes, id
+        sizes.push_back(entry[0] ? entry[0] : 256);
+        EXPECT_EQ(entry[1] ? entry[1] : 256, sizes.back());
+        EXPECT_EQ(word(static_cast<std::size_t>(entry - group) + 6), 32) << sizes.back() << " pixels";
+    }
+    EXPECT_EQ(sizes, std::vector<int>(ICON_SIZES.begin(), ICON_SIZES.end()));
 }
 
 // ---- the same tests at other resolutions --------------------------------------------

@@ -83,6 +83,28 @@ Surface read_surface(HWND control) {
     return s;
 }
 
+Surface read_bitmap(HBITMAP bitmap) {
+    Surface s;
+    BITMAP info{};
+    if (!bitmap || !GetObjectA(bitmap, sizeof info, &info)) return s;
+    const SIZE size{info.bmWidth, std::abs(info.bmHeight)};
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = size.cx;
+    bi.bmiHeader.biHeight = -size.cy;  // top-down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    std::vector<DWORD> bits(static_cast<std::size_t>(size.cx) * size.cy);
+    HDC screen = GetDC(nullptr);
+    const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(size.cy), bits.data(), &bi, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    if (rows != size.cy) return s;
+    s.size = size;
+    for (const DWORD b : bits) s.pixels.push_back(RGB(b >> 16 & 0xFF, b >> 8 & 0xFF, b & 0xFF));
+    return s;
+}
+
 COLORREF canvas_pixel(HWND control, int x, int y) {
     GdiFlush();
     DIBSECTION dib{};

@@ -38,6 +38,8 @@ struct Surface {
     RECT all() const { return {0, 0, size.cx, size.cy}; }
 };
 Surface read_surface(HWND control);
+// The pixels of any bitmap, read the same way (empty when it cannot be read).
+Surface read_bitmap(HBITMAP bitmap);
 // One pixel of a canvas's surface, read in place (for many reads of one surface, read_surface
 // once); CLR_INVALID outside the surface or for a control that is no canvas.
 COLORREF canvas_pixel(HWND control, int x, int y);
