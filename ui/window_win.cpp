@@ -350,6 +350,10 @@ int window_dpi(HWND window) {
     return platform_window_dpi(window);
 }
 
+void repaint_whole_window(HWND window) {
+    if (window) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
 void set_label_colours(HWND window, int id, std::uint32_t text, std::uint32_t back) {
     WindowState* state = state_of(window);
     if (!state) return;
