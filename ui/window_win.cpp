@@ -29,6 +29,7 @@ static_assert(STYLE_SS_NOTIFY == SS_NOTIFY && STYLE_SS_SUNKEN == SS_SUNKEN && ST
 static_assert(STYLE_BS_PUSHBUTTON == BS_PUSHBUTTON && STYLE_BS_AUTOCHECKBOX == BS_AUTOCHECKBOX);
 static_assert(STYLE_BS_GROUPBOX == BS_GROUPBOX && STYLE_BS_BITMAP == BS_BITMAP);
 static_assert(STYLE_LBS_NOTIFY == LBS_NOTIFY && STYLE_LBS_EXTENDEDSEL == LBS_EXTENDEDSEL);
+static_assert(STYLE_LBS_NOINTEGRALHEIGHT == LBS_NOINTEGRALHEIGHT);
 static_assert(EXSTYLE_CLIENTEDGE == WS_EX_CLIENTEDGE && EXSTYLE_STATICEDGE == WS_EX_STATICEDGE);
 
 namespace {
@@ -151,12 +152,6 @@ HWND create_control(WindowState& state, HWND window, const ControlSpec& c) {
                                    instance(), nullptr);
     if (!control) return nullptr;
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(c.bold ? state.bold_font : state.default_font), FALSE);
-    // A list box trims its height to whole items of the font it has when it is sized: at
-    // creation the system font's. At 96 DPI it keeps that height, as it always had; at any
-    // other resolution it is sized again for items of its own font, which the system
-    // font's larger steps there would cut short by more than an item.
-    if (c.kind == ControlKind::list_box && state.dpi != BASE_DPI)
-        SetWindowPos(control, nullptr, 0, 0, r.w, r.h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (c.kind == ControlKind::image_button) {
         // The caption names the picture.
         state.button_picture = c.caption;
@@ -207,7 +202,6 @@ void change_dpi(WindowState& state, HWND window, int dpi, const RECT* suggested)
         const std::optional<PixelRect> place = control_rect(id);
         if (!place) continue;
         const ControlRow* row = find_fixed_control(id);  // none for a permission box
-        // The font first: a list box trims its height to whole items of its font.
         SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(row && row->bold() ? state.bold_font : state.default_font),
                      FALSE);
         const PixelRect r = scale_rect(place->x, place->y, place->w, place->h, dpi);
@@ -362,6 +356,10 @@ int window_dpi(HWND window) {
     const HWND top = window ? GetAncestor(window, GA_ROOT) : nullptr;
     if (const WindowState* state = top ? state_of(top) : nullptr) return state->dpi;
     return platform_window_dpi(window);
+}
+
+void repaint_whole_window(HWND window) {
+    if (window) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void set_label_colours(HWND window, int id, std::uint32_t text, std::uint32_t back) {

@@ -36,6 +36,11 @@ HWND window_tooltip(HWND window);
 // (MESSAGE_DPICHANGED), held in its state; for any other window platform_window_dpi.
 int window_dpi(HWND window);
 
+// Paints the whole window again at once, every control included. For after a modal dialog
+// that lay over it (the file dialog, a message box) and after the project is shown again:
+// no part of the window is left as the screen had it meanwhile.
+void repaint_whole_window(HWND window);
+
 // Sets the text and background colour (COLORREF, or DEFAULT_COLOUR) that a label or the
 // list box of the main window paints with, and redraws it.
 void set_label_colours(HWND window, int id, std::uint32_t text, std::uint32_t back);

@@ -85,6 +85,8 @@ int platform_message(const MessageRequest& request) {
     const int answer = MessageBoxW(request.owner, utf8_to_wide(request.text).c_str(),
                                    utf8_to_wide(request.caption).c_str(), request.style);
     if (hook) UnhookWindowsHookEx(hook);
+    // Where the box lay, its owner is painted again.
+    repaint_whole_window(request.owner);
     return answer;
 }
 

@@ -50,6 +50,8 @@ void open_project(HWND dialog, Session& session) {
     request.offset_x = 40;
     const std::optional<std::string> chosen = session.dialogs.open_file(request);
     if (chosen) open_project_file(dialog, session, *chosen);
+    // Where the dialog lay, the window is painted again, whatever was chosen.
+    repaint_whole_window(dialog);
 }
 
 bool read_project_file(HWND dialog, Session& session, const std::string& path, ReadReason reason) {
@@ -97,7 +99,9 @@ void open_project_file(HWND dialog, Session& session, const std::string& path) {
 }
 
 void reread_project(HWND dialog, Session& session) {
-    if (!session.project_path.empty()) read_project_file(dialog, session, session.project_path, ReadReason::reread);
+    if (session.project_path.empty()) return;
+    read_project_file(dialog, session, session.project_path, ReadReason::reread);
+    repaint_whole_window(dialog);
 }
 
 void watch_project_file(HWND dialog, Session& session) {

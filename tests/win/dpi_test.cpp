@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "preview/preview_layout.h"
@@ -72,14 +74,7 @@ void expect_laid_out_at(HWND window, int dpi) {
         EXPECT_EQ(r.left, want.x);
         EXPECT_EQ(r.top, want.y);
         EXPECT_EQ(r.right - r.left, want.w);
-        if (id == IDC_RESOURCES) {
-            // Trimmed to whole items of its font, never taller than asked.
-            const int item = static_cast<int>(SendMessageA(c, LB_GETITEMHEIGHT, 0, 0));
-            EXPECT_LE(r.bottom - r.top, want.h);
-            EXPECT_GT(r.bottom - r.top, want.h - item);
-        } else {
-            EXPECT_EQ(r.bottom - r.top, want.h);
-        }
+        EXPECT_EQ(r.bottom - r.top, want.h);
         if (HFONT font = reinterpret_cast<HFONT>(SendMessageA(c, WM_GETFONT, 0, 0)); font) {
             LOGFONTA lf{};
             GetObjectA(font, sizeof lf, &lf);
@@ -170,6 +165,68 @@ TEST_F(ScaledWindow, MovedToAMonitorOfAnotherResolutionLaysItselfOutAgain) {
         EXPECT_EQ(canvas_pixel(item(IDC_SPLASH_PREVIEW), splash.cx - 1, scale_to_dpi(5, to)), RGB(0, 160, 255)) << to;
     }
     EXPECT_EQ(window_text(item(IDC_APP_NAME)), "Space Trader");
+}
+
+// Every control's real window rectangle, in the client area, by id.
+std::vector<std::pair<int, RECT>> real_rects(HWND window) {
+    std::vector<std::pair<int, RECT>> out;
+    for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (control_rect(GetDlgCtrlID(c))) out.emplace_back(GetDlgCtrlID(c), rect_in_parent(c));
+    return out;
+}
+
+// The pairs of controls (ids, smaller first) whose real rectangles share a pixel.
+std::set<std::pair<int, int>> overlapping_pairs(const std::vector<std::pair<int, RECT>>& rects) {
+    std::set<std::pair<int, int>> pairs;
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        for (std::size_t j = i + 1; j < rects.size(); ++j) {
+            RECT common{};
+            if (IntersectRect(&common, &rects[i].second, &rects[j].second))
+                pairs.emplace(std::min(rects[i].first, rects[j].first), std::max(rects[i].first, rects[j].first));
+        }
+    return pairs;
+}
+
+// What the controls make of their rectangles (a list box of its height, say) stays inside
+// them: after the layout as made and after each move to another resolution, every control's
+// real rectangle lies within its scaled table rectangle, and the controls that overlap are
+// the ones that overlap at 96 DPI (the group box and its boxes).
+TEST_F(ScaledWindow, RealRectanglesStayInTheScaledOnesAndOverlapAsAt96Dpi) {
+    const auto check = [&](const std::string& layout) {
+        SCOPED_TRACE(layout + " at " + std::to_string(window_dpi(window)) + " DPI");
+        const std::vector<std::pair<int, RECT>> rects = real_rects(window);
+        EXPECT_EQ(rects.size(), CONTROL_COUNT);
+        for (const auto& [id, r] : rects) {
+            const PixelRect t = *control_rect(id);
+            const PixelRect want = scale_rect(t.x, t.y, t.w, t.h, window_dpi(window));
+            EXPECT_TRUE(r.left >= want.x && r.top >= want.y && r.right <= want.x + want.w &&
+                        r.bottom <= want.y + want.h)
+                << "control " << id << ": " << r.left << "," << r.top << " to " << r.right << "," << r.bottom
+                << ", its rectangle " << want.x << "," << want.y << " to " << want.x + want.w << ","
+                << want.y + want.h;
+        }
+        return rects;
+    };
+    const std::vector<std::pair<int, RECT>> as_made = check("as made");
+    std::optional<std::set<std::pair<int, int>>> at_96;
+    for (const int to : {96, 120, 144, 192}) {
+        RECT suggested{0, 0, scale_to_dpi(660, to), scale_to_dpi(440, to)};
+        SendMessageA(window, MESSAGE_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+        const std::vector<std::pair<int, RECT>> rects = check("moved");
+        if (to == 96) {
+            // Moved to 96 DPI, the window is the one made there.
+            if (dpi == 96) {
+                for (std::size_t i = 0; i < rects.size() && i < as_made.size(); ++i)
+                    EXPECT_TRUE(EqualRect(&rects[i].second, &as_made[i].second)) << "control " << rects[i].first;
+            }
+            at_96 = overlapping_pairs(rects);
+            EXPECT_FALSE(at_96->empty());  // the permission boxes lie in their group box
+        }
+        EXPECT_EQ(overlapping_pairs(rects), *at_96) << to << " DPI";
+        if (to == dpi) {
+            EXPECT_EQ(overlapping_pairs(as_made), *at_96) << "as made";
+        }
+    }
 }
 
 // The pixels a caption needs beside its text: a button's edges, a check box's glyph and gap,

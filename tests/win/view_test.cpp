@@ -575,6 +575,14 @@ void change_file(Change how, const std::string& path, const std::string& bytes) 
 }
 
 // A key pressed on the list as the window's message loop gets it; Ctrl held down or not.
+// Types the path into the platform's file dialog, as a person would, and confirms it.
+void choose_in_file_dialog(HWND dialog, const std::string& path) {
+    // The file name box: edt1 in Wine's dialog, the edit of combo box cmb13 in Windows'.
+    SetDlgItemTextW(dialog, edt1, wide(path).c_str());
+    SetDlgItemTextW(dialog, cmb13, wide(path).c_str());
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
 bool press(HWND window, HWND focus, WPARAM key, bool control) {
     BYTE keys[256] = {};
     GetKeyboardState(keys);
@@ -621,6 +629,50 @@ TEST_F(View, CtrlOOpensTheDialogF5ReadsTheFileAgainAtOnce) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Illegal .lum file!\r\rNot a Kerno APK project...");
     EXPECT_EQ(window_text(item(IDC_APP_NAME)), "Cut short");
+}
+
+// What the screen shows of the window once its paints have run.
+test::ScreenShot settled_shot(HWND window) {
+    test::pump_messages();
+    return test::screen_shot(window);
+}
+
+TEST_F(View, TheWholeWindowIsPaintedAfterTheFileDialogAMessageBoxAndF5) {
+    const std::string path = folder + "\\full.lum";
+    write_file(path, lum_bytes(fixture::full_project()));
+    const auto show = [&] {
+        SetWindowPos(window, nullptr, 30, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ShowWindow(window, SW_SHOW);
+        test::pump_messages();
+    };
+    // The reference: a fresh window that opens the project without a dialog.
+    show();
+    open_project_file(window, session, path);
+    const test::ScreenShot fresh = settled_shot(window);
+    ASSERT_GT(fresh.pixels.size(), 0u);
+    DestroyWindow(window);
+
+    // Another window, over which the platform's file dialog (beside its corner, across the
+    // fields) and then a message box come and go.
+    start_session();
+    show();
+    session.dialogs.open_file = platform_open_file;
+    session.dialogs.message = platform_message;
+    const bool typed = test::answer_owned_dialog(
+        window,
+        [&](HWND dialog) { choose_in_file_dialog(dialog, path); },
+        [&] { EXPECT_TRUE(press(window, item(IDC_OPEN_PROJECT), 'O', true)); });
+    ASSERT_TRUE(typed);
+    ASSERT_EQ(session.project_path, path);
+    EXPECT_TRUE(settled_shot(window) == fresh) << "after the file dialog";
+
+    const bool answered = test::answer_owned_dialog(
+        window, [](HWND box) { PostMessageA(box, WM_COMMAND, IDOK, 0); }, [&] { command(IDC_CONVERT); });
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(settled_shot(window) == fresh) << "after the message box";
+
+    EXPECT_TRUE(press(window, item(IDC_OPEN_PROJECT), VK_F5, false));
+    EXPECT_TRUE(settled_shot(window) == fresh) << "after F5";
 }
 
 TEST_F(View, AChangedFileIsShownWhenItSettlesKeepingTheListScrolled) {
@@ -768,12 +820,7 @@ TEST_F(View, ProjectNamedOutsideTheCodePageOpensShowsAndConverts) {
     ShowWindow(window, SW_SHOW);
     const bool typed = test::answer_owned_dialog(
         window,
-        [&](HWND dialog) {
-            // The file name box: edt1 in Wine's dialog, the edit of combo box cmb13 in Windows'.
-            SetDlgItemTextW(dialog, edt1, wide(path).c_str());
-            SetDlgItemTextW(dialog, cmb13, wide(path).c_str());
-            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-        },
+        [&](HWND dialog) { choose_in_file_dialog(dialog, path); },
         [&] { command(IDC_OPEN_PROJECT, BN_CLICKED); });
     ASSERT_TRUE(typed);
     ASSERT_TRUE(messages.empty()) << messages[0].text;

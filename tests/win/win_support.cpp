@@ -208,6 +208,37 @@ bool answer_owned_dialog(HWND owner, const std::function<void(HWND)>& answer, co
     return watch.seen;
 }
 
+ScreenShot screen_shot(HWND window) {
+    ScreenShot shot;
+    RECT r{};
+    if (!GetWindowRect(window, &r)) return shot;
+    shot.width = r.right - r.left;
+    shot.height = r.bottom - r.top;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = shot.width;
+    bi.bmiHeader.biHeight = -shot.height;  // top-down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, shot.width, shot.height, screen, r.left, r.top, SRCCOPY);
+        SelectObject(memory, old);
+        const auto* p = static_cast<const std::uint32_t*>(bits);
+        shot.pixels.assign(p, p + static_cast<std::size_t>(shot.width) * shot.height);
+        for (std::uint32_t& px : shot.pixels) px &= 0xFFFFFF;
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return shot;
+}
+
 int screen_dpi() {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);

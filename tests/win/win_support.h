@@ -86,6 +86,15 @@ HWND owned_dialog(HWND owner);
 bool answer_owned_dialog(HWND owner, const std::function<void(HWND dialog)>& answer,
                          const std::function<void()>& open);
 
+// The pixels of the screen where window lies (frame included), row by row, as the display
+// shows them now (0x00RRGGBB): what a person sees, not what the window would paint.
+struct ScreenShot {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    bool operator==(const ScreenShot&) const = default;
+};
+ScreenShot screen_shot(HWND window);
+
 // The resolution of the screen this process was started with (LOGPIXELSY).
 int screen_dpi();
 // The character height (LOGFONT's lfHeight: negative, without internal leading) of a font
