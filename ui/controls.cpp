@@ -48,6 +48,14 @@ std::optional<PixelRect> control_rect(int id) {
     return std::nullopt;
 }
 
+int list_box_height(const ControlRow& row, int dpi) {
+    int bottom = row.y + row.h;
+    for (const ControlRow& other : fixed_controls)
+        if (other.y > row.y && other.y < bottom && other.x < row.x + row.w && row.x < other.x + other.w)
+            bottom = other.y;
+    return scale_to_dpi(bottom, dpi) - scale_to_dpi(row.y, dpi);
+}
+
 std::vector<ControlSpec> main_window_controls(std::span<const std::string> permission_names) {
     std::vector<ControlSpec> controls;
     controls.reserve(CONTROL_COUNT);

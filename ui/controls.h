@@ -40,7 +40,6 @@ inline constexpr std::uint32_t STYLE_BS_AUTOCHECKBOX = 0x00000003;
 inline constexpr std::uint32_t STYLE_BS_GROUPBOX = 0x00000007;
 inline constexpr std::uint32_t STYLE_BS_BITMAP = 0x00000080;
 inline constexpr std::uint32_t STYLE_LBS_NOTIFY = 0x00000001;
-inline constexpr std::uint32_t STYLE_LBS_NOINTEGRALHEIGHT = 0x00000100;
 inline constexpr std::uint32_t STYLE_LBS_EXTENDEDSEL = 0x00000800;
 inline constexpr std::uint32_t EXSTYLE_STATICEDGE = 0x00020000;
 inline constexpr std::uint32_t EXSTYLE_CLIENTEDGE = 0x00000200;
@@ -131,9 +130,7 @@ inline constexpr std::array<KindInfo, 9> control_kinds = {{
     {ControlKind::image_button, "BUTTON", STYLE_BS_BITMAP | STYLE_TABSTOP, 0},
     {ControlKind::check_box, "BUTTON", STYLE_BS_AUTOCHECKBOX | STYLE_TABSTOP, 0},
     {ControlKind::group_box, "BUTTON", STYLE_BS_GROUPBOX, 0},
-    // The list box keeps the height it is given (see IDC_RESOURCES).
-    {ControlKind::list_box, "LISTBOX",
-     STYLE_VSCROLL | STYLE_TABSTOP | STYLE_LBS_NOTIFY | STYLE_LBS_NOINTEGRALHEIGHT | STYLE_LBS_EXTENDEDSEL,
+    {ControlKind::list_box, "LISTBOX", STYLE_VSCROLL | STYLE_TABSTOP | STYLE_LBS_NOTIFY | STYLE_LBS_EXTENDEDSEL,
      EXSTYLE_CLIENTEDGE},
     {ControlKind::preview_canvas, "STATIC", STYLE_SS_OWNERDRAW | STYLE_SS_NOTIFY, EXSTYLE_CLIENTEDGE | EXSTYLE_STATICEDGE},
 }};
@@ -174,11 +171,10 @@ inline constexpr std::array<ControlRow, 36> fixed_controls = {{
     {IDC_MAIN_PROGRAM, ControlKind::value_label, "", 344, 44, 208, 18, DEFAULT_COLOUR, LEFT_COLUMN_BACKGROUND},
     {IDC_ICON_PREVIEW, ControlKind::preview_canvas, "ICON", 556, 6, 76, 76},
     {IDC_RESOURCES_CAPTION, ControlKind::centred_label, "Resources (selected = copy to SD) :", 8, 78, 184, 18},
-    // 180 high, ending where the Permissions group begins: the height the list has always
-    // shown at 96 DPI (once trimmed to whole items of the system font, 11 of 16 pixels, before
-    // it got its own font of 12-pixel items, of which it shows 14 and two thirds). Kept as
-    // given at every resolution, so it never reaches into the group's caption.
-    {IDC_RESOURCES, ControlKind::list_box, "", 8, 94, 190, 180, DEFAULT_COLOUR, LEFT_COLUMN_BACKGROUND},
+    // The list trims its height to whole items: at 96 DPI, created with the system font's,
+    // it ends at 274, where the Permissions group begins; at any other resolution it is sized
+    // to end there too (list_box_height).
+    {IDC_RESOURCES, ControlKind::list_box, "", 8, 94, 190, 186, DEFAULT_COLOUR, LEFT_COLUMN_BACKGROUND},
     {IDC_ADVANCED, ControlKind::check_box, "Advanced:", 311, 68, 104, 16, DEFAULT_COLOUR, DEFAULT_COLOUR, ROW_BOLD},
     {IDC_ENCRYPT_PROGRAM, ControlKind::check_box, "Encrypt bas", 424, 68, 104, 16},
     {IDC_APP_FOLDER_CAPTION, ControlKind::label, "App folder", 328, 88, 96, 16},
@@ -253,6 +249,13 @@ PixelRect permission_rect(int i);
 // The rectangle (96 DPI) of the control id as the table gives it; nothing for an id that
 // is no control of the window.
 std::optional<PixelRect> control_rect(int id);
+
+// The height a list box of the table is sized to at dpi, before it trims itself to whole
+// items of its font: its scaled table rectangle, ending no lower than the top of the first
+// control below that the table rectangle reaches into (the resource list, 6 pixels into the
+// Permissions group, ends where the group begins). Its real rectangle then lies within the
+// scaled table rectangle and overlaps no control that it leaves free at 96 DPI.
+int list_box_height(const ControlRow& row, int dpi);
 
 // All 57 controls in creation order; permission captions from the given names.
 std::vector<ControlSpec> main_window_controls(std::span<const std::string> permission_names);

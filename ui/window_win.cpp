@@ -29,7 +29,6 @@ static_assert(STYLE_SS_NOTIFY == SS_NOTIFY && STYLE_SS_SUNKEN == SS_SUNKEN && ST
 static_assert(STYLE_BS_PUSHBUTTON == BS_PUSHBUTTON && STYLE_BS_AUTOCHECKBOX == BS_AUTOCHECKBOX);
 static_assert(STYLE_BS_GROUPBOX == BS_GROUPBOX && STYLE_BS_BITMAP == BS_BITMAP);
 static_assert(STYLE_LBS_NOTIFY == LBS_NOTIFY && STYLE_LBS_EXTENDEDSEL == LBS_EXTENDEDSEL);
-static_assert(STYLE_LBS_NOINTEGRALHEIGHT == LBS_NOINTEGRALHEIGHT);
 static_assert(EXSTYLE_CLIENTEDGE == WS_EX_CLIENTEDGE && EXSTYLE_STATICEDGE == WS_EX_STATICEDGE);
 
 namespace {
@@ -152,6 +151,14 @@ HWND create_control(WindowState& state, HWND window, const ControlSpec& c) {
                                    instance(), nullptr);
     if (!control) return nullptr;
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(c.bold ? state.bold_font : state.default_font), FALSE);
+    // A list box trims its height to whole items of the font it has when it is sized: at
+    // creation the system font's. At 96 DPI it keeps that height, as it always had; at any
+    // other resolution it is sized again for items of its own font, so as to end where the
+    // control below it begins.
+    if (c.kind == ControlKind::list_box && state.dpi != BASE_DPI)
+        if (const ControlRow* row = find_fixed_control(c.id))
+            SetWindowPos(control, nullptr, 0, 0, r.w, list_box_height(*row, state.dpi),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (c.kind == ControlKind::image_button) {
         // The caption names the picture.
         state.button_picture = c.caption;
@@ -204,7 +211,10 @@ void change_dpi(WindowState& state, HWND window, int dpi, const RECT* suggested)
         const ControlRow* row = find_fixed_control(id);  // none for a permission box
         SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(row && row->bold() ? state.bold_font : state.default_font),
                      FALSE);
-        const PixelRect r = scale_rect(place->x, place->y, place->w, place->h, dpi);
+        PixelRect r = scale_rect(place->x, place->y, place->w, place->h, dpi);
+        // The font first: a list box trims its height to whole items of its font, within a
+        // height that ends where the control below it begins.
+        if (row && row->kind == ControlKind::list_box) r.h = list_box_height(*row, dpi);
         if (row && row->kind == ControlKind::preview_canvas)
             place_canvas(window, id, r.x, r.y, r.w, r.h);
         else

@@ -63,7 +63,7 @@ TEST(ControlTable, InsideTheClientAreaWithAFlushRightColumn) {
 
 TEST(ControlTable, ControlsOverlapOnlyWhereTheyAreMeantTo) {
     // At 96 DPI: the permission frame around its boxes; the captions over the resource list
-    // and the splash preview reach 2 pixels into them. The list ends where the frame begins.
+    // and the splash preview reach 2 pixels into them, and the list 6 pixels into the frame.
     const std::vector<ControlSpec> c = controls();
     std::set<std::pair<int, int>> overlapping;
     for (std::size_t i = 0; i < c.size(); ++i)
@@ -72,6 +72,7 @@ TEST(ControlTable, ControlsOverlapOnlyWhereTheyAreMeantTo) {
                 c[j].y < c[i].y + c[i].h)
                 overlapping.insert(std::minmax(c[i].id, c[j].id));
     std::set<std::pair<int, int>> meant = {{IDC_RESOURCES_CAPTION, IDC_RESOURCES},
+                                           {IDC_RESOURCES, IDC_PERMISSIONS_FRAME},
                                            {IDC_SPLASH_PREVIEW, IDC_SPLASH_CAPTION}};
     for (int i = 0; i < PERMISSION_COUNT; ++i) meant.insert({IDC_PERMISSIONS_FRAME, IDC_PERMISSION_FIRST + i});
     EXPECT_EQ(overlapping, meant);

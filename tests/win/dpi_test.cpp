@@ -74,7 +74,16 @@ void expect_laid_out_at(HWND window, int dpi) {
         EXPECT_EQ(r.left, want.x);
         EXPECT_EQ(r.top, want.y);
         EXPECT_EQ(r.right - r.left, want.w);
-        EXPECT_EQ(r.bottom - r.top, want.h);
+        if (id == IDC_RESOURCES) {
+            // Trimmed to whole items of its font within a height that ends where the control
+            // below begins (at 96 DPI, as made, the system font's items happen to end there).
+            const int item = static_cast<int>(SendMessageA(c, LB_GETITEMHEIGHT, 0, 0));
+            const int given = list_box_height(*find_fixed_control(id), dpi);
+            EXPECT_LE(r.bottom - r.top, given);
+            EXPECT_GT(r.bottom - r.top, given - item);
+        } else {
+            EXPECT_EQ(r.bottom - r.top, want.h);
+        }
         if (HFONT font = reinterpret_cast<HFONT>(SendMessageA(c, WM_GETFONT, 0, 0)); font) {
             LOGFONTA lf{};
             GetObjectA(font, sizeof lf, &lf);
@@ -214,10 +223,12 @@ TEST_F(ScaledWindow, RealRectanglesStayInTheScaledOnesAndOverlapAsAt96Dpi) {
         SendMessageA(window, MESSAGE_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
         const std::vector<std::pair<int, RECT>> rects = check("moved");
         if (to == 96) {
-            // Moved to 96 DPI, the window is the one made there.
+            // Moved to 96 DPI, the window is the one made there, but for the list, which then
+            // trims itself to whole items of its own font rather than of the system font.
             if (dpi == 96) {
                 for (std::size_t i = 0; i < rects.size() && i < as_made.size(); ++i)
-                    EXPECT_TRUE(EqualRect(&rects[i].second, &as_made[i].second)) << "control " << rects[i].first;
+                    if (rects[i].first != IDC_RESOURCES)
+                        EXPECT_TRUE(EqualRect(&rects[i].second, &as_made[i].second)) << "control " << rects[i].first;
             }
             at_96 = overlapping_pairs(rects);
             EXPECT_FALSE(at_96->empty());  // the permission boxes lie in their group box

@@ -101,8 +101,8 @@ TEST_F(MainWindow, ControlsMatchTheTableInCreationOrder) {
         DWORD ex_style = static_cast<DWORD>(GetWindowLongPtrA(c, GWL_EXSTYLE));
         DWORD expected_ex = spec.ex_style;
         if (spec.kind == ControlKind::list_box) {
-            // The list box hides its scroll bar (and clears WS_VSCROLL) while its items fit:
-            // an empty list has none.
+            // Without LBS_NOINTEGRALHEIGHT the list box hides its scroll bar (and clears
+            // WS_VSCROLL) while its items fit: an empty list has none.
             style |= WS_VSCROLL;
         }
         if (spec.kind == ControlKind::value_label) {
@@ -117,7 +117,14 @@ TEST_F(MainWindow, ControlsMatchTheTableInCreationOrder) {
         EXPECT_EQ(r.left, spec.x);
         EXPECT_EQ(r.top, spec.y);
         EXPECT_EQ(r.right - r.left, spec.w);
-        EXPECT_EQ(r.bottom - r.top, spec.h);
+        if (spec.kind == ControlKind::list_box) {
+            // Integral height: trimmed to whole items, never taller than asked.
+            const int item = static_cast<int>(SendMessageA(c, LB_GETITEMHEIGHT, 0, 0));
+            EXPECT_LE(r.bottom - r.top, spec.h);
+            EXPECT_GT(r.bottom - r.top, spec.h - item);
+        } else {
+            EXPECT_EQ(r.bottom - r.top, spec.h);
+        }
     }
 }
 
