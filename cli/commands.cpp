@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <span>
 #include <thread>
 
@@ -107,8 +108,14 @@ std::string_view apk_folder_of(const Call& call) {
                                    : std::string_view(call.env.default_apk_folder);
 }
 
+// Each check lists a folder of its sources once and answers the paths in it from the
+// listing (resources share a few folders), with the answers of a lookup per path.
 CheckContext check_context(const Call& call, const LoadResult& loaded) {
-    return {apk_folder_of(call), call.codepage, look_up_non_folder, loaded.layout.missing};
+    const auto folders = std::make_shared<FolderCache>();
+    const auto look_up = [folders](const std::string& path, std::string& reason) {
+        return look_up_listed(*folders, path, reason, look_up_non_folder);
+    };
+    return {apk_folder_of(call), call.codepage, look_up, loaded.layout.missing};
 }
 
 // A check's exit status: 1 for an error, or with --strict a warning.

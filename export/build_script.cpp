@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "export/script_lines.h"
 #include "export/value_text.h"
@@ -92,6 +93,34 @@ constexpr std::array<unsigned char, 256> stop_table = [] {
     return t;
 }();
 
+// Eight bytes at a time: whether any of them needs work (is zero after the xor with the byte
+// looked for, or is above 0x7F when those are converted). The test tells only that there is
+// one, which is all the scan needs; the bytes' order does not matter.
+constexpr std::uint64_t ONES = 0x0101010101010101u, HIGHS = 0x8080808080808080u;
+bool has_byte(std::uint64_t w, unsigned char b) {
+    const std::uint64_t x = w ^ (ONES * b);
+    return ((x - ONES) & ~x & HIGHS) != 0;
+}
+bool block_needs_work(std::uint64_t w, bool attribute, bool upper) {
+    return (upper && (w & HIGHS)) || has_byte(w, '&') || has_byte(w, '<') || has_byte(w, attribute ? '"' : '>');
+}
+
+// The first byte from c on that stops the scan, or end: whole blocks of eight bytes that
+// need no work are passed over, then the block that needs some is looked at byte by byte.
+const char* next_stop(const char* c, const char* end, unsigned char stop) {
+    const bool attribute = stop & STOP_IN_ATTRIBUTE, upper = stop & STOP_UPPER;
+    for (;;) {
+        for (std::uint64_t w; end - c >= 8; c += 8) {
+            std::memcpy(&w, c, 8);
+            if (block_needs_work(w, attribute, upper)) break;
+        }
+        const char* const block_end = end - c >= 8 ? c + 8 : end;
+        for (; c != block_end; ++c)
+            if (stop_table[static_cast<unsigned char>(*c)] & stop) return c;
+        if (c == end) return end;
+    }
+}
+
 // One pass: the runs between the bytes that need work are copied in one piece. With a
 // table, bytes above 0x7F become their UTF-8; without, the text is UTF-8 already.
 void escape(std::string& out, std::string_view text, bool attribute, const AnsiDecoder* table) {
@@ -99,9 +128,8 @@ void escape(std::string& out, std::string_view text, bool attribute, const AnsiD
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* run = begin;
-    for (const char* c = begin; c != end; ++c) {
+    for (const char* c = next_stop(begin, end, stop); c != end; c = next_stop(c + 1, end, stop)) {
         const auto b = static_cast<unsigned char>(*c);
-        if (!(stop_table[b] & stop)) continue;
         out.append(run, static_cast<std::size_t>(c - run));
         run = c + 1;
         if (b >= 0x80) {

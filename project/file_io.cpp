@@ -40,6 +40,66 @@ bool target_spares_projects(const std::string& target, const ProjectGuard& guard
     return false;
 }
 
+namespace {
+
+#ifdef _WIN32
+constexpr bool is_separator(char c) { return c == '/' || c == '\\'; }
+constexpr std::size_t PATH_LIMIT = 260, NAME_LIMIT = 255;  // MAX_PATH; UTF-16 units, at most the bytes
+#else
+constexpr bool is_separator(char c) { return c == '/'; }
+constexpr std::size_t PATH_LIMIT = 4096, NAME_LIMIT = 255;  // PATH_MAX, NAME_MAX
+#endif
+
+}  // namespace
+
+// Whether a step of path is "." or "..": only where a "." starts the path or follows a
+// separator, so most paths are passed over by a search for those.
+bool has_dot_step(std::string_view path) {
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != '.' || (i > 0 && !is_separator(path[i - 1]))) continue;
+        const std::size_t end = i + (i + 1 < path.size() && path[i + 1] == '.' ? 2 : 1);
+        if (end == path.size() || is_separator(path[end])) return true;
+    }
+    return false;
+}
+
+std::size_t listed_name_start(std::string_view path) {
+    constexpr std::size_t NONE = std::string_view::npos;
+    if (path.size() >= PATH_LIMIT || path.find('\0') != NONE) return NONE;
+    std::size_t separator = path.size();
+    while (separator > 0 && !is_separator(path[separator - 1])) --separator;
+    const std::size_t name_size = path.size() - separator;
+    if (separator == 0 || name_size == 0 || name_size > NAME_LIMIT) return NONE;
+    const bool dots_possible = path[0] == '.' || path.find("/.") != NONE
+#ifdef _WIN32
+                               || path.find("\\.") != NONE
+#endif
+        ;
+    return dots_possible && has_dot_step(path) ? NONE : separator;
+}
+
+Lookup look_up_listed(FolderCache& cache, const std::string& path, std::string& reason, const LookUp& look_up) {
+    const std::size_t name_start = listed_name_start(path);
+    if (name_start == std::string::npos) return look_up(path, reason);
+    const std::string_view folder = std::string_view(path).substr(0, name_start);
+    // Paths in a row mostly share their folder: the last one is kept at hand.
+    if (!cache.last || cache.last->first != folder) {
+        auto it = cache.folders.find(folder);
+        if (it == cache.folders.end()) {
+            FolderNames names;
+            std::optional<FolderNames> listing;
+            if (list_folder(std::string(folder), names)) listing = std::move(names);
+            it = cache.folders.emplace(std::string(folder), std::move(listing)).first;
+        }
+        cache.last = &*it;
+    }
+    const std::optional<FolderNames>& listing = cache.last->second;
+    if (!listing) return look_up(path, reason);
+    const EntryKind* kind = find_listed(*listing, std::string_view(path).substr(name_start));
+    if (!kind || *kind == EntryKind::look_up) return look_up(path, reason);
+    return *kind == EntryKind::file ? Lookup::found : Lookup::missing;
+}
+
 bool write_file_atomic(const std::string& path, std::string_view content, std::string& reason) {
     OutputFile file;
     return open_output(path, file, reason) && write_output(file, content, reason) && commit_output(file, reason);

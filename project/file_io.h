@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -117,6 +118,44 @@ bool write_file_atomic(const std::string& path, std::string_view content, std::s
 // itself failed, reason given: a folder of the path that cannot be searched, a file where a
 // folder of the path should be, an I/O error).
 Lookup look_up_non_folder(const std::string& path, std::string& reason);
+// One folder's names as a listing gives them, each with what it is: a folder, a file (what
+// a lookup calls a file: anything but a folder, no link), or a name whose answer only a
+// lookup of the path gives (a symbolic link, a type the listing does not tell). Keyed as the
+// platform matches names: the bytes on POSIX, upper-cased per UTF-16 unit on Windows.
+enum class EntryKind : unsigned char { folder, file, look_up };
+// Found by a string_view without a copy of it.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+using FolderNames = std::unordered_map<std::string, EntryKind, NameHash, std::equal_to<>>;
+
+// Lists folder (UTF-8, ending in a separator) once into names. False when it cannot be
+// listed, or when the names in it cannot be looked up (no search permission): then only a
+// lookup per path tells what each path gives.
+bool list_folder(const std::string& folder, FolderNames& names);
+// What the listing says of name, or null when the name is not in it.
+const EntryKind* find_listed(const FolderNames& names, std::string_view name);
+// Where the name of path starts (after its last separator) when a listing of the folder
+// before it can stand in for a lookup of the path; npos for a path that is looked up on its
+// own: no separator, an empty name, a "." or ".." step, a NUL, or over the system's limits.
+std::size_t listed_name_start(std::string_view path);
+
+// The folders listed during one check: look_up_listed answers a path from its folder's
+// names, listing each folder the first time it is needed, with the same answer as the
+// lookup it layers over (look_up, given each time). The lookup answers a path that is not
+// listed as a file or a folder: one in a folder that cannot be listed, a link, a name not in
+// the listing (another spelling of a name the file system takes: a short name, a trailing
+// dot), and any path listed_name_start leaves out. Memory: the names of the listed folders.
+struct FolderCache {
+    // Each folder met, with its names; none for a folder whose listing failed.
+    using Folders = std::unordered_map<std::string, std::optional<FolderNames>, NameHash, std::equal_to<>>;
+    Folders folders;
+    Folders::value_type* last = nullptr;  // the folder of the last path listed (nodes stay put)
+};
+using LookUp = std::function<Lookup(const std::string& path, std::string& reason)>;
+Lookup look_up_listed(FolderCache& cache, const std::string& path, std::string& reason, const LookUp& look_up);
+
 // What a path names, from one look at it.
 enum class PathKind { missing, folder, other };
 PathKind path_kind(const std::string& path);

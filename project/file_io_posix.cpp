@@ -1,5 +1,6 @@
 // POSIX half of the file module: open/read for the reader, temporary file + fdatasync +
 // rename for writers (on Linux a file with no name until it is complete).
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sched.h>
@@ -561,6 +562,50 @@ Lookup look_up_non_folder(const std::string& path, std::string& reason) {
         return Lookup::failed;
     }
     return S_ISDIR(st.st_mode) ? Lookup::missing : Lookup::found;
+}
+
+namespace {
+
+// What a listed entry is, from its type in the listing or, where the file system leaves
+// that out, from a look at the entry itself (links not followed).
+EntryKind entry_kind(int folder, const dirent& entry) {
+    unsigned char type = entry.d_type;
+    if (type == DT_UNKNOWN) {
+        struct stat st {};
+        if (::fstatat(folder, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::look_up;
+        type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+    }
+    return type == DT_DIR ? EntryKind::folder : type == DT_LNK ? EntryKind::look_up : EntryKind::file;
+}
+
+}  // namespace
+
+bool list_folder(const std::string& folder, FolderNames& names) {
+    DIR* const dir = ::opendir(folder.c_str());
+    if (!dir) return false;
+    const int fd = ::dirfd(dir);
+    // A folder that can be read but not searched fails the lookup of every path in it; a
+    // look at "." searches it as such a lookup does.
+    struct stat st {};
+    bool ok = ::fstatat(fd, ".", &st, 0) == 0;
+    while (ok) {
+        errno = 0;
+        const dirent* const entry = ::readdir(dir);
+        if (!entry) {
+            ok = errno == 0;
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace(name, entry_kind(fd, *entry));
+    }
+    ::closedir(dir);
+    if (!ok) names.clear();
+    return ok;
+}
+
+const EntryKind* find_listed(const FolderNames& names, std::string_view name) {
+    const auto it = names.find(name);
+    return it == names.end() ? nullptr : &it->second;
 }
 
 PathKind path_kind(const std::string& path) {

@@ -330,6 +330,52 @@ Lookup look_up_non_folder(const std::string& path, std::string& reason) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Lookup::missing : Lookup::found;
 }
 
+namespace {
+
+// A name as the listing keys it: ASCII letters upper-cased, every other UTF-16 unit kept
+// (in UTF-8 the same thing: its ASCII bytes are ASCII characters). The file system's own
+// case mapping covers more, so two names equal here are equal to it too; a name that
+// differs from a listed one in other letters' case is not found here and goes to the lookup
+// of its path, which answers it as the file system does.
+std::string name_key(std::string_view name) {
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
+}
+
+// A link or other reparse point is followed by the lookup: its answer is the lookup's.
+EntryKind entry_kind(DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::look_up;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::folder : EntryKind::file;
+}
+
+}  // namespace
+
+bool list_folder(const std::string& folder, FolderNames& names) {
+    WIN32_FIND_DATAW data;
+    // The basic information (no short names) in large fetches: the fewest round trips.
+    const HANDLE find = FindFirstFileExW((widen(folder) + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                         nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    do {
+        const std::wstring_view name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        // Two names that differ only in case (a case-sensitive folder): the lookup tells.
+        const auto [it, fresh] = names.emplace(name_key(wide_to_utf8(name)), entry_kind(data.dwFileAttributes));
+        if (!fresh) it->second = EntryKind::look_up;
+    } while (FindNextFileW(find, &data));
+    const bool ok = GetLastError() == ERROR_NO_MORE_FILES;
+    FindClose(find);
+    if (!ok) names.clear();
+    return ok;
+}
+
+const EntryKind* find_listed(const FolderNames& names, std::string_view name) {
+    const auto it = names.find(name_key(name));
+    return it == names.end() ? nullptr : &it->second;
+}
+
 PathKind path_kind(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(widen(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;

@@ -78,6 +78,82 @@ TEST_F(FileIo, FilesAreComparedByIdentityNotName) {
 #endif
 }
 
+// A check's lookups through folder listings give what a lookup per path gives, reasons
+// included, and a path in a folder that lists is answered from the listing alone.
+TEST_F(FileIo, ListedFoldersAnswerAsLookupsPerPath) {
+    write_file(path("f.bas"), "x");
+    fs::create_directories(path("sub/deeper"));
+    write_file(path("sub/g.png"), "x");
+    struct Case {
+        std::string name;
+        Lookup lookup;
+        bool listed;  // answered from the listing, without a lookup of the path
+    };
+    std::vector<Case> cases = {
+        {"f.bas", Lookup::found, true},
+        {"sub/g.png", Lookup::found, true},
+        {"nope.bas", Lookup::missing, false},     // not listed: the lookup tells
+        {"sub/deeper", Lookup::missing, true},    // a folder is not a file
+        {"none/x.bas", Lookup::missing, false},   // the folder does not list
+        {"f.bas/x", Lookup::failed, false},       // a file where a folder should be
+        {"f.bas/", Lookup::failed, false},
+        {"sub/", Lookup::missing, false},
+        {"sub/../f.bas", Lookup::found, false},
+        {"sub/./g.png", Lookup::found, false},
+#ifdef _WIN32
+        {"F.BAS", Lookup::found, true},
+        {"SUB\\G.PNG", Lookup::found, true},
+#else
+        {"F.BAS", Lookup::missing, false},
+        {"sub\\g.png", Lookup::missing, false},  // "\" is part of a name
+        {"link.bas", Lookup::found, false},       // links are followed, as stat follows them
+        {"dangling.bas", Lookup::missing, false},
+        {"sub/link/g.png", Lookup::found, true},  // through a link to a folder
+#endif
+    };
+#ifndef _WIN32
+    fs::create_symlink("f.bas", path("link.bas"));
+    fs::create_symlink("nowhere.bas", path("dangling.bas"));
+    fs::create_symlink(".", path("sub/link"));
+#endif
+    FolderCache cache;  // one for all, as for one check: later rows use folders listed before
+    for (const Case& c : cases) {
+        std::string expected_reason, reason;
+        const Lookup expected = look_up_non_folder(path(c.name), expected_reason);
+        int per_path = 0;
+        const Lookup got = look_up_listed(cache, path(c.name), reason, [&](const std::string& p, std::string& r) {
+            ++per_path;
+            return look_up_non_folder(p, r);
+        });
+        EXPECT_EQ(expected, c.lookup) << c.name;
+        EXPECT_EQ(got, expected) << c.name;
+        EXPECT_EQ(reason, expected_reason) << c.name;
+        EXPECT_EQ(per_path == 0, c.listed) << c.name;
+    }
+}
+
+#ifndef _WIN32
+// A folder that cannot be read, or read but not searched, fails each path's lookup; the
+// listing stands in for neither.
+TEST_F(FileIo, FoldersWithoutPermissionAnswerAsLookupsPerPath) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    for (const mode_t mode : {0300, 0600, 0000}) {
+        clear();
+        fs::create_directories(path("locked"));
+        write_file(path("locked/f.bas"), "x");
+        ASSERT_EQ(::chmod(path("locked").c_str(), mode), 0);
+        for (const char* name : {"locked/f.bas", "locked/nope.bas"}) {
+            FolderCache cache;
+            std::string expected_reason, reason;
+            const Lookup expected = look_up_non_folder(path(name), expected_reason);
+            EXPECT_EQ(look_up_listed(cache, path(name), reason, look_up_non_folder), expected) << name << " " << mode;
+            EXPECT_EQ(reason, expected_reason) << name << " " << mode;
+        }
+        ::chmod(path("locked").c_str(), 0700);
+    }
+}
+#endif
+
 // The guard answers for the first project, in the order given, that decides a target: the
 // project the target is, or one that could not be looked up.
 TEST_F(FileIo, GuardNamesTheFirstProjectThatDecides) {
