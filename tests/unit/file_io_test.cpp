@@ -95,8 +95,13 @@ TEST_F(FileIo, ListedFoldersAnswerAsLookupsPerPath) {
         {"nope.bas", Lookup::missing, false},     // not listed: the lookup tells
         {"sub/deeper", Lookup::missing, true},    // a folder is not a file
         {"none/x.bas", Lookup::missing, false},   // the folder does not list
-        {"f.bas/x", Lookup::failed, false},       // a file where a folder should be
+#ifdef _WIN32
+        {"f.bas/x", Lookup::missing, false},  // Windows: the path is not found
+        {"f.bas/", Lookup::missing, false},
+#else
+        {"f.bas/x", Lookup::failed, false},  // a file where a folder should be
         {"f.bas/", Lookup::failed, false},
+#endif
         {"sub/", Lookup::missing, false},
         {"sub/../f.bas", Lookup::found, false},
         {"sub/./g.png", Lookup::found, false},
