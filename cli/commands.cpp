@@ -40,30 +40,42 @@ void say(const Call& call, Sink& err, std::string_view message) { say(call.color
 constexpr std::string_view STDIN_NAME = "(standard input)";
 
 // The file that a PROJECT argument (not "-") names: the path ending in ".lum" (any case) as
-// it is; another path with ".lum" appended, or as typed when only that exists. What the file
-// is, from one look; lum_missing when the ".lum" form was tried and is not there.
+// it is; another path with ".lum" appended, or as typed when only that exists. look(file)
+// looks at one file, missing(result) tells that nothing is there; the look at the file
+// chosen, and whether the ".lum" form was tried and is not there. One look in the usual case.
+template <typename Look, typename Missing>
+auto choose_project_file(const std::string& path, const Look& look, const Missing& missing) {
+    const std::string lum = lum_file_name(path);
+    auto at_lum = look(lum);
+    using Result = decltype(at_lum);
+    struct Chosen {
+        std::string file;
+        Result look;
+        bool lum_missing;
+    };
+    if (lum == path || !missing(at_lum)) return Chosen{lum, std::move(at_lum), false};
+    auto typed = look(path);
+    if (missing(typed)) return Chosen{lum, std::move(at_lum), true};
+    return Chosen{path, std::move(typed), false};
+}
+
+// What the file is, from one look; lum_missing when the ".lum" form was tried and is not there.
 struct ProjectFile {
     std::string file;
     PathKind kind;
     bool lum_missing;
 };
 ProjectFile project_file(const std::string& path) {
-    const std::string lum = lum_file_name(path);
-    const PathKind kind = path_kind(lum);
-    if (lum == path || kind != PathKind::missing) return {lum, kind, false};
-    const PathKind typed = path_kind(path);
-    return typed == PathKind::missing ? ProjectFile{lum, kind, true} : ProjectFile{path, typed, false};
+    auto chosen = choose_project_file(path, path_kind, [](PathKind k) { return k == PathKind::missing; });
+    return {std::move(chosen.file), chosen.look, chosen.lum_missing};
 }
 
-// The identity of the file that a PROJECT argument (not "-") names, chosen as project_file
-// chooses it, from one look at it in the usual case. A ".lum" form that cannot be looked up
-// decides (fail closed: no target is then written over what it may be).
+// The identity of that file, for the guard of convert's targets. A ".lum" form that cannot be
+// looked up decides (fail closed: no target is then written over what it may be).
 ProjectIdentity identify_project_argument(const std::string& path) {
-    const std::string lum = lum_file_name(path);
-    ProjectIdentity identity = identify_project(lum);
-    if (lum == path || identity.lookup != Lookup::missing) return identity;
-    ProjectIdentity typed = identify_project(path);
-    return typed.lookup == Lookup::missing ? identity : typed;
+    return choose_project_file(path, identify_project,
+                               [](const ProjectIdentity& p) { return p.lookup == Lookup::missing; })
+        .look;
 }
 
 // Reads the project that a PROJECT argument names: "-" standard input; a path ending in

@@ -14,6 +14,17 @@
 
 namespace kerno {
 
+BITMAPINFO top_down_dib(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down: row 0 first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 struct Canvas {
     HWND control = nullptr;
     HDC dc = nullptr;                // memory DC holding the surface
@@ -73,13 +84,7 @@ void make_surface(Canvas& c) {
     GetClientRect(c.control, &client);
     c.width = std::max<LONG>(client.right, 1);
     c.height = std::max<LONG>(client.bottom, 1);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = c.width;
-    info.bmiHeader.biHeight = -c.height;  // top-down: row 0 first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = top_down_dib(c.width, c.height);
     void* bits = nullptr;
     HBITMAP earlier = c.bitmap;
     c.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

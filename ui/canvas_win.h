@@ -14,6 +14,10 @@ struct Canvas;
 // Creates a preview canvas at the client position with the given outer size: STATIC,
 // SS_OWNERDRAW | SS_NOTIFY, WS_EX_CLIENTEDGE | WS_EX_STATICEDGE, a surface of its client
 // size filled with the button-face colour. Returns the control.
+// The header of a top-down 32-bit DIB of width x height (row 0 first, one DWORD a pixel), as
+// CreateDIBSection and GetDIBits take it.
+BITMAPINFO top_down_dib(int width, int height);
+
 HWND add_canvas(HWND dialog, int id, int x, int y, int width, int height);
 // Gives the dialog's canvas id this client position and outer size, keeping the control,
 // its tooltip tool and its drawing state; its surface is made again (background colour)

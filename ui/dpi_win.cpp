@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/canvas_win.h"
 #include "ui/renditions.h"
 
 namespace kerno {
@@ -103,21 +104,14 @@ HBITMAP scaled_bitmap(HBITMAP bitmap, int width, int height) {
     if (!bitmap || width <= 0 || height <= 0 || !GetObjectA(bitmap, sizeof info, &info)) return nullptr;
     const int sw = info.bmWidth, sh = std::abs(info.bmHeight);
     if (sw <= 0 || sh <= 0) return nullptr;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = sw;
-    bi.bmiHeader.biHeight = -sh;  // top-down
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = top_down_dib(sw, sh);
     std::vector<std::uint8_t> source(static_cast<std::size_t>(sw) * sh * 4);
     HDC screen = GetDC(nullptr);
     const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(sh), source.data(), &bi, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     if (rows != sh) return nullptr;
 
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
+    bi = top_down_dib(width, height);
     void* bits = nullptr;
     HBITMAP scaled = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!scaled) return nullptr;
@@ -149,13 +143,7 @@ HBITMAP scaled_bitmap(HBITMAP bitmap, int width, int height) {
 HBITMAP pixel_scaled_bitmap(HBITMAP bitmap, int width, int height) {
     BITMAP info{};
     if (!GetObjectA(bitmap, sizeof info, &info)) return nullptr;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO bi = top_down_dib(width, height);
     void* bits = nullptr;
     HBITMAP scaled = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!scaled) return nullptr;

@@ -226,9 +226,11 @@ TEST_F(ScaledWindow, RealRectanglesStayInTheScaledOnesAndOverlapAsAt96Dpi) {
             // Moved to 96 DPI, the window is the one made there, but for the list, which then
             // trims itself to whole items of its own font rather than of the system font.
             if (dpi == 96) {
-                for (std::size_t i = 0; i < rects.size() && i < as_made.size(); ++i)
-                    if (rects[i].first != IDC_RESOURCES)
+                for (std::size_t i = 0; i < rects.size() && i < as_made.size(); ++i) {
+                    if (rects[i].first != IDC_RESOURCES) {
                         EXPECT_TRUE(EqualRect(&rects[i].second, &as_made[i].second)) << "control " << rects[i].first;
+                    }
+                }
             }
             at_96 = overlapping_pairs(rects);
             EXPECT_FALSE(at_96->empty());  // the permission boxes lie in their group box

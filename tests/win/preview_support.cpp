@@ -88,13 +88,7 @@ Surface read_bitmap(HBITMAP bitmap) {
     BITMAP info{};
     if (!bitmap || !GetObjectA(bitmap, sizeof info, &info)) return s;
     const SIZE size{info.bmWidth, std::abs(info.bmHeight)};
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = size.cx;
-    bi.bmiHeader.biHeight = -size.cy;  // top-down
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = top_down_dib(size.cx, size.cy);
     std::vector<DWORD> bits(static_cast<std::size_t>(size.cx) * size.cy);
     HDC screen = GetDC(nullptr);
     const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(size.cy), bits.data(), &bi, DIB_RGB_COLORS);

@@ -10,6 +10,7 @@
 
 #include "project/program_win.h"
 #include "project/text_win.h"
+#include "ui/canvas_win.h"
 
 namespace kerno::test {
 
@@ -214,13 +215,7 @@ ScreenShot screen_shot(HWND window) {
     if (!GetWindowRect(window, &r)) return shot;
     shot.width = r.right - r.left;
     shot.height = r.bottom - r.top;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = shot.width;
-    bi.bmiHeader.biHeight = -shot.height;  // top-down
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO bi = top_down_dib(shot.width, shot.height);
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
