@@ -43,3 +43,6 @@ add_executable(window_open_bench ${PROJECT_SOURCE_DIR}/bench/window_open_bench_w
                ${PROJECT_SOURCE_DIR}/tests/unit/fixture.cpp ${KERNO_RC_SOURCES})
 target_include_directories(window_open_bench PRIVATE ${KERNO_INCLUDE_tests})
 target_link_libraries(window_open_bench PRIVATE kerno_view)
+
+# The yardstick of the program's first paint (bench/first_paint): an empty window.
+add_executable(empty_window WIN32 ${PROJECT_SOURCE_DIR}/bench/empty_window_win.cpp)
