@@ -1,5 +1,7 @@
 // The yardstick of the window program's first paint: an empty window of the same size, made
-// by the same toolchain and linked the same way, that paints only its background.
+// by the same toolchain and linked the same way, that paints only its background. With the
+// argument "hidden" it makes its window without showing it and waits: a Wine process that
+// keeps Wine's desktop running between the timed starts.
 #include <windows.h>
 
 namespace {
@@ -11,7 +13,7 @@ LRESULT CALLBACK empty_window_proc(HWND window, UINT msg, WPARAM wparam, LPARAM 
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
     WNDCLASSA window_class{};
     window_class.lpfnWndProc = empty_window_proc;
     window_class.hInstance = instance;
@@ -25,8 +27,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     HWND window = CreateWindowExA(0, window_class.lpszClassName, "Empty window", style, CW_USEDEFAULT, CW_USEDEFAULT,
                                   frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
                                   nullptr);
-    ShowWindow(window, SW_SHOW);
-    UpdateWindow(window);
+    if (lstrcmpA(command_line, "hidden") != 0) {
+        ShowWindow(window, SW_SHOW);
+        UpdateWindow(window);
+    }
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
