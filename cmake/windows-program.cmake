@@ -3,7 +3,7 @@
 kerno_layer_sources(view KERNO_VIEW_SOURCES)
 add_library(kerno_view STATIC ${KERNO_VIEW_SOURCES})
 target_include_directories(kerno_view PUBLIC ${KERNO_INCLUDE_view})
-target_link_libraries(kerno_view PUBLIC kerno_preview comdlg32 shell32 ole32 uuid)
+target_link_libraries(kerno_view PUBLIC kerno_preview comdlg32_delayed shell32_delayed)
 
 # The program's resources (pictures, icon, manifest, version), made by resources/make_resources.
 set(KERNO_RC ${PROJECT_SOURCE_DIR}/resources/app.rc)

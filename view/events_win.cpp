@@ -82,7 +82,9 @@ HWND create_session_window(HWND parent, Session& session) {
 INT_PTR CALLBACK window_callback(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
     if (msg == WM_INITDIALOG) {
         SetWindowLongPtrA(dialog, DWLP_USER, lparam);
-        DragAcceptFiles(dialog, TRUE);  // a project file dropped on the window opens it
+        // A project file dropped on the window opens it. The style is all that accepting
+        // dropped files sets; the shell's library is loaded only when a file is dropped.
+        SetWindowLongPtrA(dialog, GWL_EXSTYLE, GetWindowLongPtrA(dialog, GWL_EXSTYLE) | WS_EX_ACCEPTFILES);
         // The watch's look at the shown file: its attributes, a few times a second.
         SetTimer(dialog, WATCH_TIMER, WATCH_PERIOD_MS, nullptr);
         return 0;
