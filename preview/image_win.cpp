@@ -5,6 +5,7 @@
 #include <shlwapi.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "preview/previews_win.h"
@@ -21,6 +22,18 @@ GdiplusScope::GdiplusScope() {
 
 GdiplusScope::~GdiplusScope() {
     if (started_) Gdiplus::GdiplusShutdown(token_);
+}
+
+GdiplusScope::GdiplusScope(GdiplusScope&& other) noexcept
+    : token_(std::exchange(other.token_, 0)), started_(std::exchange(other.started_, false)) {}
+
+GdiplusScope& GdiplusScope::operator=(GdiplusScope&& other) noexcept {
+    if (this != &other) {
+        if (started_) Gdiplus::GdiplusShutdown(token_);
+        token_ = std::exchange(other.token_, 0);
+        started_ = std::exchange(other.started_, false);
+    }
+    return *this;
 }
 
 GpGraphics* canvas_graphics(Canvas& canvas) {

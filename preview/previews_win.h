@@ -8,14 +8,15 @@
 namespace kerno {
 
 // GDI+ for the life of this object: started when it is made, shut down when it goes. The
-// program holds one from before its window is made to its end; every GDI+ object must be
-// gone before it goes.
+// program's session holds one from the first project it shows to its end; every GDI+ object
+// must be gone before it goes.
 class GdiplusScope {
 public:
     GdiplusScope();
     ~GdiplusScope();
-    GdiplusScope(const GdiplusScope&) = delete;
-    GdiplusScope& operator=(const GdiplusScope&) = delete;
+    // A moved scope hands its start over; the one moved from shuts nothing down.
+    GdiplusScope(GdiplusScope&& other) noexcept;
+    GdiplusScope& operator=(GdiplusScope&& other) noexcept;
 
 private:
     ULONG_PTR token_ = 0;

@@ -321,15 +321,28 @@ HWND create_main_window(HWND parent, std::span<const std::string> permission_nam
     return window;
 }
 
-int run_main_window(HWND window) {
+int run_main_window(HWND window, const std::function<void()>& when_shown) {
     if (!window) return 0;
     const HWND owner = GetWindow(window, GW_OWNER);
     if (owner) EnableWindow(owner, FALSE);
     SetForegroundWindow(window);
+    // Under Wine a control's paint copies the window's pixels to the screen, unless the
+    // thread looked at its queue within the last 50 ms: one look just before the window is
+    // shown lets the whole first paint reach the screen at once, when the queue is next
+    // found empty, instead of once for each of the controls.
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
-    MSG msg;
+    // when_shown once the queue is found empty (the first paint is then on the screen), or
+    // before any message but a paint is handled, should one come first.
+    bool shown = false;
+    const auto first_paint_done = [&] {
+        if (!shown && when_shown) when_shown();
+        shown = true;
+    };
     while (IsWindow(window)) {
+        if (!shown && !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) first_paint_done();
         const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
         if (got == 0) {
             PostQuitMessage(static_cast<int>(msg.wParam));  // leave WM_QUIT for an outer loop
@@ -337,6 +350,7 @@ int run_main_window(HWND window) {
             break;
         }
         if (got == -1) break;
+        if (msg.message != WM_PAINT) first_paint_done();
         if (translate_window_message(window, msg)) continue;
         if (!IsDialogMessageA(window, &msg)) {
             TranslateMessage(&msg);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -18,9 +19,11 @@ namespace kerno {
 HWND create_main_window(HWND parent, std::span<const std::string> permission_names, DLGPROC handler,
                         LPARAM init_param = 0);
 
-// Makes the window the foreground window, shows it and runs a message loop with dialog
-// keyboard handling until the window is destroyed. Returns the window's end result (0).
-int run_main_window(HWND window);
+// Makes the window the foreground window, shows and paints it, and runs a message loop with
+// dialog keyboard handling until the window is destroyed; when_shown (work that the first
+// paint does not need) is called once the first paint is on the screen, before the loop
+// handles any message but the paint's own. Returns the window's end result (0).
+int run_main_window(HWND window, const std::function<void()>& when_shown = {});
 
 // The loop's step before dialog keyboard handling: relays the message's mouse movement to
 // the tooltip control and turns a key of window_keys into its command (sent to the window

@@ -2,9 +2,11 @@
 // holds for its life and hands to every command; a test makes its own.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "preview/previews_win.h"
 #include "project/project.h"
 #include "view/dialogs_win.h"
 #include "view/file_stamp_win.h"
@@ -29,6 +31,9 @@ struct Session {
     std::vector<std::string> permission_names;
     // The file-open dialog and the message boxes: the platform's, or a test's answers.
     Dialogs dialogs;
+    // GDI+, started when the first project is shown (nothing before the first paint needs
+    // it) and shut down with the session, after the window and its pictures are gone.
+    std::optional<GdiplusScope> gdiplus;
 };
 
 }  // namespace kerno

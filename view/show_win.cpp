@@ -88,6 +88,7 @@ bool read_project_file(HWND dialog, Session& session, const std::string& path, R
     const LRESULT top = SendMessageA(list, LB_GETTOPINDEX, 0, 0);
     session.project_path = path;
     session.project_file = loaded.opened_path;
+    if (!session.gdiplus) session.gdiplus.emplace();
     show_project(dialog, session);
     if (keep_scroll && top > 0 && top < SendMessageA(list, LB_GETCOUNT, 0, 0))
         SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
