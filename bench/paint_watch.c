@@ -6,10 +6,11 @@
  * can follow one another.
  *
  * usage: paint_watch QUIET_MS TIMEOUT_MS COMMAND [ARG...]
- * prints: MAP_MS FIRST_DRAW_MS LAST_DRAW_MS CPU_MS SWITCHES
- * where CPU_MS is the process's processor time (user and system) up to the kill and SWITCHES
- * its voluntary context switches, mostly waits for the Wine server and the X server (exit 1
- * when nothing was drawn in time). */
+ * prints: MAP_MS FIRST_DRAW_MS LAST_DRAW_MS CPU_MS SWITCHES DRAWINGS
+ * where CPU_MS is the process's processor time (user and system) up to the kill, SWITCHES
+ * its voluntary context switches, mostly waits for the Wine server and the X server, and
+ * DRAWINGS the number of rectangles drawn on the screen up to the quiet (exit 1 when nothing
+ * was drawn in time). */
 #define _DEFAULT_SOURCE
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -31,7 +32,7 @@ static double now_ms(void) {
 /* Reads the display's events until quiet_ms pass without drawing after the first (or until
  * the deadline); map, first and last get the times of the map and of the drawings, from t0. */
 static int watch(Display* display, int damage_event, double t0, double quiet_ms, double deadline, double* map,
-                 double* first, double* last) {
+                 double* first, double* last, long* drawings) {
     struct pollfd fd = {ConnectionNumber(display), POLLIN, 0};
     for (;;) {
         while (XPending(display)) {
@@ -42,6 +43,7 @@ static int watch(Display* display, int damage_event, double t0, double quiet_ms,
             if (event.type == damage_event + XDamageNotify && *map >= 0) {
                 if (*first < 0) *first = t;
                 *last = t;
+                ++*drawings;
             }
         }
         const double t = now_ms();
@@ -78,7 +80,8 @@ int main(int argc, char** argv) {
     }
     if (child < 0) return 2;
     double map = -1, first = -1, last = -1;
-    const int late = watch(display, damage_event, t0, quiet, t0 + timeout, &map, &first, &last);
+    long drawings = 0;
+    const int late = watch(display, damage_event, t0, quiet, t0 + timeout, &map, &first, &last, &drawings);
     kill(child, SIGKILL);
     struct rusage usage;
     wait4(child, NULL, 0, &usage);
@@ -86,11 +89,12 @@ int main(int argc, char** argv) {
                        (double)(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     /* The window going away draws too: wait for the screen to be quiet again. */
     double m2 = 0, f2 = -1, l2 = -1;
-    watch(display, damage_event, now_ms(), quiet, now_ms() + quiet, &m2, &f2, &l2);
+    long d2 = 0;
+    watch(display, damage_event, now_ms(), quiet, now_ms() + quiet, &m2, &f2, &l2, &d2);
     if (late) {
         fprintf(stderr, "paint_watch: nothing drawn within %.0f ms\n", timeout);
         return 1;
     }
-    printf("%.1f %.1f %.1f %.1f %ld\n", map, first, last, cpu, usage.ru_nvcsw);
+    printf("%.1f %.1f %.1f %.1f %ld %ld\n", map, first, last, cpu, usage.ru_nvcsw, drawings);
     return 0;
 }
