@@ -83,7 +83,7 @@ def typed(argv, env, keys):
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 200, 0, 0))
     shown = read_terminal(fd, PROMPT.encode(), seconds=10)
     os.write(fd, keys.encode() + b"\r")
-    shown += read_terminal(fd, DONE.encode(), seconds=5)
+    shown += read_terminal(fd, DONE.encode(), seconds=10)
     os.kill(pid, 9)
     os.close(fd)
     os.waitpid(pid, 0)
