@@ -285,7 +285,7 @@ std::string zsh_completion() {
     script += "    if [[ $PREFIX == -* ]]; then\n";
     script += "        compadd -- $options\n";
     script += "        return\n    fi\n";
-    script += "    _files -g '*.(lum|LUM)(-.)'\n";
+    script += "    _files -g '*.(#i)lum(-.)'\n";
     script += "}\n";
     script += "if [[ ${funcstack[1]} == _kerno-lum ]]; then\n";
     script += "    _kerno_lum \"$@\"\n";

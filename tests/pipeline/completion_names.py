@@ -37,7 +37,8 @@ def fail(what):
 # Beside each name that a completion must offer, one that a wrong one would offer too: a
 # name its glob characters match, a file where only folders belong, a file that is no project.
 for name in ("my project.lum", "glob[ab].lum", "globa.lum", "star*.lum", "starfish.lum", "it's \"quoted\".lum",
-             "apk.lum", "p.lum", "subdir/game.lum", "subdir/gamma.txt", "apk dir/sub/x.lum", "out dir/x.xml"):
+             "apk.lum", "p.lum", "UP.Lum", "UP.txt", "subdir/game.lum", "subdir/gamma.txt", "apk dir/sub/x.lum",
+             "out dir/x.xml"):
     os.makedirs(os.path.join(files, os.path.dirname(name)), exist_ok=True)
     open(os.path.join(files, name), "w").close()
 
@@ -59,6 +60,7 @@ CASES = [
     ("show star\\*\t", ["show", "star*.lum"]),
     ("show it\t", ["show", "it's \"quoted\".lum"]),
     ("show sub\tga\t", ["show", "subdir/game.lum"]),
+    ("show U\t", ["show", "UP.Lum"]),
     ("convert p.lum --apk-folder ap\tsu\t", ["convert", "p.lum", "--apk-folder", "apk dir/sub/"]),
     ("check p.lum --apk-folder=ap\tsu\t", ["check", "p.lum", "--apk-folder=apk dir/sub/"]),
     ("convert p.lum --program-folder ap\t", ["convert", "p.lum", "--program-folder", "apk dir/"]),
@@ -156,6 +158,7 @@ FISH_CASES = [
     ("kerno-lum show it", ["it's \"quoted\".lum"]),
     ("kerno-lum show sub", ["subdir/"]),
     ("kerno-lum show subdir/ga", ["subdir/game.lum"]),
+    ("kerno-lum show U", ["UP.Lum"]),
     ("kerno-lum convert p.lum --apk-folder ap", ["apk dir/"]),
     ("kerno-lum convert p.lum --apk-folder 'apk dir/'", ["apk dir/sub/"]),
     ("kerno-lum check p.lum --apk-folder=ap", ["--apk-folder=apk dir/"]),
