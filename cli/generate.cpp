@@ -184,28 +184,29 @@ std::string bash_value(const OptionRow& row) {
 // compgen takes the word as typed, as it removes the word's quoting itself during a
 // completion, less a quote still open at its end: readline completes the text after that
 // quote, so the word's text before it (lead, unquoted) is taken off each name.
-constexpr std::string_view bash_paths =
-    "_kerno_lum_paths() {\n"
-    "    local word=$2 text= lead= open= at=-1 i ch\n"
-    "    for ((i = 0; i < ${#word}; i++)); do\n"
-    "        ch=${word:i:1}\n"
-    "        case $open$ch in\n"
-    "            \\\\ | \\\"\\\\) text+=${word:i+1:1}; ((i++)) ;;\n"
-    "            \\' | \\\") open=$ch lead=$text at=$i ;;\n"
-    "            \\'\\' | \\\"\\\") open= ;;\n"
-    "            *) text+=$ch ;;\n"
-    "        esac\n"
-    "    done\n"
-    "    if [[ -n $open ]]; then word=${word:0:at}${word:at+1}; else lead=; fi\n"
-    "    compopt -o filenames 2>/dev/null\n"
-    "    case $1 in\n"
-    "        folders) mapfile -t COMPREPLY < <(compgen -d -- \"$word\") ;;\n"
-    "        files) mapfile -t COMPREPLY < <(compgen -f -- \"$word\") ;;\n"
-    "        # Project files, and folders to look into.\n"
-    "        projects) mapfile -t COMPREPLY < <(compgen -f -X '!*.[lL][uU][mM]' -- \"$word\"; compgen -d -- \"$word\") ;;\n"
-    "    esac\n"
-    "    if [[ -n $lead ]]; then COMPREPLY=(\"${COMPREPLY[@]#\"$lead\"}\"); fi\n"
-    "}\n";
+constexpr std::string_view bash_paths = R"(_kerno_lum_paths() {
+    local word=$2 text= lead= open= at=-1 i ch
+    # A quote still open at the end: readline completes what follows it.
+    for ((i = 0; i < ${#word}; i++)); do
+        ch=${word:i:1}
+        case $open$ch in
+            \\ | \"\\) text+=${word:i+1:1}; ((i++)) ;;
+            \' | \") open=$ch lead=$text at=$i ;;
+            \'\' | \"\") open= ;;
+            *) text+=$ch ;;
+        esac
+    done
+    if [[ -n $open ]]; then word=${word:0:at}${word:at+1}; else lead=; fi
+    compopt -o filenames 2>/dev/null
+    case $1 in
+        folders) mapfile -t COMPREPLY < <(compgen -d -- "$word") ;;
+        files) mapfile -t COMPREPLY < <(compgen -f -- "$word") ;;
+        # Project files, and folders to look into.
+        projects) mapfile -t COMPREPLY < <(compgen -f -X '!*.[lL][uU][mM]' -- "$word"; compgen -d -- "$word") ;;
+    esac
+    if [[ -n $lead ]]; then COMPREPLY=("${COMPREPLY[@]#"$lead"}"); fi
+}
+)";
 
 std::string bash_completion() {
     std::string script;
