@@ -170,17 +170,48 @@ std::string man_page() {
 std::string bash_value(const OptionRow& row) {
     const std::string words = single_quoted(joined(value_words(row)));
     switch (row.completes) {
-    case ValueKind::folder: return "COMPREPLY=($(compgen -d -- \"$cur\"))";
-    case ValueKind::file: return "COMPREPLY=($(compgen -f -- \"$cur\"))";
+    case ValueKind::folder: return "_kerno_lum_paths folders \"$cur\"";
+    case ValueKind::file: return "_kerno_lum_paths files \"$cur\"";
     case ValueKind::field: return "compopt -o nospace 2>/dev/null; COMPREPLY=($(compgen -W " + words + " -- \"$cur\"))";
     case ValueKind::choices: return "COMPREPLY=($(compgen -W " + words + " -- \"$cur\"))";
     default: return "COMPREPLY=()";
     }
 }
 
+// The paths that begin with a word as typed: one a line into COMPREPLY, so that no name is
+// split at a space or expanded as a pattern. With -o filenames readline quotes what it
+// inserts and ends a folder with "/" and no space, so that completion goes on inside it.
+// compgen takes the word as typed, as it removes the word's quoting itself during a
+// completion, less a quote still open at its end: readline completes the text after that
+// quote, so the word's text before it (lead, unquoted) is taken off each name.
+constexpr std::string_view bash_paths = R"(_kerno_lum_paths() {
+    local word=$2 text= lead= open= at=-1 i ch
+    # A quote still open at the end: readline completes what follows it.
+    for ((i = 0; i < ${#word}; i++)); do
+        ch=${word:i:1}
+        case $open$ch in
+            \\ | \"\\) text+=${word:i+1:1}; ((i++)) ;;
+            \' | \") open=$ch lead=$text at=$i ;;
+            \'\' | \"\") open= ;;
+            *) text+=$ch ;;
+        esac
+    done
+    if [[ -n $open ]]; then word=${word:0:at}${word:at+1}; else lead=; fi
+    compopt -o filenames 2>/dev/null
+    case $1 in
+        folders) mapfile -t COMPREPLY < <(compgen -d -- "$word") ;;
+        files) mapfile -t COMPREPLY < <(compgen -f -- "$word") ;;
+        # Project files, and folders to look into.
+        projects) mapfile -t COMPREPLY < <(compgen -f -X '!*.[lL][uU][mM]' -- "$word"; compgen -d -- "$word") ;;
+    esac
+    if [[ -n $lead ]]; then COMPREPLY=("${COMPREPLY[@]#"$lead"}"); fi
+}
+)";
+
 std::string bash_completion() {
     std::string script;
     script += "# bash completion for kerno-lum (kerno-lum --generate complete-bash)\n";
+    script += bash_paths;
     script += "_kerno_lum() {\n";
     script += "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n";
     script += "    # \"--option=value\": bash splits the word at \"=\".\n";
@@ -202,9 +233,7 @@ std::string bash_completion() {
     script += "    if [[ $cur == -?* ]]; then\n";
     script += "        COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n";
     script += "        return\n    fi\n";
-    script += "    # Project files, and folders to look into.\n";
-    script += "    compopt -o filenames 2>/dev/null\n";
-    script += "    COMPREPLY=($(compgen -f -X '!*.[lL][uU][mM]' -- \"$cur\") $(compgen -d -- \"$cur\"))\n";
+    script += "    _kerno_lum_paths projects \"$cur\"\n";
     script += "}\n";
     script += "complete -F _kerno_lum kerno-lum kerno-lum.exe\n";
     return script;
@@ -241,11 +270,14 @@ std::string zsh_completion() {
     script += "        _describe -t commands 'kerno-lum command' commands\n";
     script += "        compadd -- " + joined(globals) + "\n";
     script += "        return\n    fi\n";
-    script += "    local prev=${words[CURRENT-1]}\n";
+    script += "    local prev=${words[CURRENT-1]} joined=\n";
+    script += "    # \"--option=value\": the value is completed after the \"=\".\n";
+    script += "    if [[ $PREFIX == --*=* ]]; then prev=${PREFIX%%=*}; joined=1; compset -P \"$prev=\"; fi\n";
     script += "    case $prev in\n";
     for (const OptionRow& row : option_table())
         if (takes_value(row)) script += "        " + std::string(row.name) + ") " + zsh_value(row) + "; return ;;\n";
     script += "    esac\n";
+    script += "    if [[ -n $joined ]]; then return; fi\n";
     script += "    case ${words[2]} in\n";
     for (const CommandRow& c : command_table())
         script += "        " + std::string(c.name) + ") options=" + zsh_words(command_options(c)) + " ;;\n";
@@ -254,7 +286,7 @@ std::string zsh_completion() {
     script += "    if [[ $PREFIX == -* ]]; then\n";
     script += "        compadd -- $options\n";
     script += "        return\n    fi\n";
-    script += "    _files -g '*.(lum|LUM)(-.)'\n";
+    script += "    _files -g '*.(#i)lum(-.)'\n";
     script += "}\n";
     script += "if [[ ${funcstack[1]} == _kerno-lum ]]; then\n";
     script += "    _kerno_lum \"$@\"\n";
@@ -296,8 +328,13 @@ std::string fish_completion() {
         script += "complete -c kerno-lum -n __fish_use_subcommand -a " + std::string(c.name) + " -d " +
                   single_quoted(c.purpose) + "\n";
     for (const OptionRow& row : option_table()) script += fish_option(row);
+    // fish's helper offers the other files after the .lum ones: they are left out.
+    script += "# Project files (.lum, in any case) and folders to look into.\n";
+    script += "function __kerno_lum_projects\n";
+    script += "    __fish_complete_suffix .lum | string match -ri -- '^[^\\t]*(\\.lum|/)(\\t|$)'\n";
+    script += "end\n";
     script += "complete -c kerno-lum -n " + single_quoted("__fish_seen_subcommand_from " + joined(names)) +
-              " -k -a '(__fish_complete_suffix .lum)'\n";
+              " -k -a '(__kerno_lum_projects)'\n";
     return script;
 }
 
@@ -309,13 +346,33 @@ std::string ps_array(const std::vector<std::string>& words) { return "@(" + each
 // What PowerShell completes after an option that takes a value.
 std::string ps_value(const OptionRow& row) {
     switch (row.completes) {
-    case ValueKind::folder:
-    case ValueKind::file: return "$files = $true";
+    case ValueKind::folder: return "$paths = 'folders'";
+    case ValueKind::file: return "$paths = 'files'";
     case ValueKind::field:
     case ValueKind::choices: return "$candidates = " + ps_array(value_words(row));
     default: return "$candidates = @()";
     }
 }
+
+// The paths that begin with the word as typed (less its quotes), its wildcard characters
+// taken as themselves, with the folder part as typed; quoted for PowerShell where a name
+// holds a space or a character PowerShell reads otherwise.
+constexpr std::string_view ps_paths =
+    "    if ($paths) {\n"
+    "        $typed = $wordToComplete.Trim([char]39, [char]34)\n"
+    "        $folder = $typed.Substring(0, $typed.LastIndexOfAny([char[]]'/\\') + 1)\n"
+    "        $pattern = [System.Management.Automation.WildcardPattern]::Escape($typed) + '*'\n"
+    "        Get-ChildItem -Path $pattern -ErrorAction SilentlyContinue |\n"
+    "            Where-Object { $_.PSIsContainer -or $paths -eq 'files' -or\n"
+    "                ($paths -eq 'projects' -and $_.Extension -eq '.lum') } |\n"
+    "            ForEach-Object {\n"
+    "                $path = $folder + $_.Name\n"
+    "                $text = $path\n"
+    "                if ($path -match '[\\s''\"`$&@(){}\\[\\];,|<>#]') { $text = \"'\" + ($path -replace \"'\", \"''\") + \"'\" }\n"
+    "                [System.Management.Automation.CompletionResult]::new($text, $path, 'ProviderItem', $path)\n"
+    "            }\n"
+    "        return\n"
+    "    }\n";
 
 std::string powershell_completion() {
     std::string script;
@@ -326,7 +383,7 @@ std::string powershell_completion() {
     script += "    $words = @($commandAst.CommandElements | ForEach-Object { $_.ToString() })\n";
     script += "    if ($wordToComplete -ne '' -and $words.Count -gt 0) { $words = $words[0..($words.Count - 2)] }\n";
     script += "    $candidates = @()\n";
-    script += "    $files = $false\n";
+    script += "    $paths = ''\n";
     script += "    if ($words.Count -le 1) {\n";
     script += "        $candidates = " + ps_array(first_words()) + "\n";
     script += "    } else {\n";
@@ -340,17 +397,11 @@ std::string powershell_completion() {
         script += "                        " + ps_quoted(c.name) + " { $candidates = " + ps_array(command_options(c)) +
                   " }\n";
     script += "                    }\n";
-    script += "                } else { $files = $true }\n";
+    script += "                } else { $paths = 'projects' }\n";
     script += "            }\n";
     script += "        }\n";
     script += "    }\n";
-    script += "    if ($files) {\n";
-    script += "        Get-ChildItem -Path \"$wordToComplete*\" -ErrorAction SilentlyContinue |\n";
-    script += "            Where-Object { $_.PSIsContainer -or $_.Extension -eq '.lum' } |\n";
-    script += "            ForEach-Object { [System.Management.Automation.CompletionResult]::new($_.Name, $_.Name, "
-              "'ProviderItem', $_.Name) }\n";
-    script += "        return\n";
-    script += "    }\n";
+    script += ps_paths;
     script += "    $candidates | Where-Object { $_ -like \"$wordToComplete*\" } |\n";
     script += "        ForEach-Object { [System.Management.Automation.CompletionResult]::new($_, $_, 'ParameterValue', $_) }\n";
     script += "}\n";

@@ -10,6 +10,8 @@ import shutil
 import subprocess
 import sys
 
+from terminal import read_terminal
+
 lum, examples, work = sys.argv[1:4]
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
@@ -30,15 +32,7 @@ def in_terminal(args, env):
     pid, fd = pty.fork()
     if pid == 0:
         os.execve(lum, [lum, *args], env)
-    out = b""
-    while True:
-        try:
-            piece = os.read(fd, 65536)
-        except OSError:
-            break
-        if not piece:
-            break
-        out += piece
+    out = read_terminal(fd)
     _, status = os.waitpid(pid, 0)
     os.close(fd)
     return os.waitstatus_to_exitcode(status), out
