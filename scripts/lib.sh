@@ -24,7 +24,8 @@ install_packages() {
 install_missing() {
   install_packages cmake g++ make googletest libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64-posix \
     wine wine64 xvfb xdotool xclip imagemagick fonts-liberation x11-utils clang zip git python3-jsonschema \
-    groff-base man-db zsh fish bash-completion strace libxdamage-dev
+    groff-base man-db zsh fish bash-completion strace libxdamage-dev wixl msitools python3-olefile lintian \
+    pre-commit
   # libFuzzer's runtime ships apart from clang, in the package of clang's own version.
   if [ ! -f "$(clang --print-runtime-dir)/libclang_rt.fuzzer-x86_64.a" ]; then
     install_packages "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
