@@ -277,7 +277,17 @@ TEST(MainWindowModal, EnterAndEscapeDoNotCloseTheWindowCloseDoesAndLeavesNoPrope
     PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
     PostMessageA(window, WM_KEYDOWN, VK_RETURN, 0);
     PostMessageA(window, WM_APP, 0, 0);
-    EXPECT_EQ(run_main_window(window), 0);
+    // The work left until after the first paint runs once, painted, before any key.
+    std::vector<std::size_t> commands_when_shown;
+    bool painted_when_shown = false;
+    EXPECT_EQ(run_main_window(window,
+                              [&] {
+                                  commands_when_shown.push_back(seen.commands.size());
+                                  painted_when_shown = IsWindowVisible(window) && !GetUpdateRect(window, nullptr, FALSE);
+                              }),
+              0);
+    EXPECT_EQ(commands_when_shown, std::vector<std::size_t>{0});
+    EXPECT_TRUE(painted_when_shown);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(seen.commands, (std::vector<int>{IDCANCEL, IDOK}));
     // Every property the window's code gave it is gone by its last message (the platform
