@@ -40,8 +40,8 @@ struct LabelColours {
 };
 
 // A main window's resources and the resolution it is laid out for, made with the window and
-// released with it; the window holds them in its WINDOW_STATE property (its one property,
-// removed at WM_NCDESTROY).
+// released with it; the window holds a pointer to them in its user data (GWLP_USERDATA,
+// cleared at WM_NCDESTROY).
 struct WindowState {
     DLGPROC handler = nullptr;
     LPARAM init_param = 0;                            // the handler's WM_INITDIALOG lParam
@@ -60,9 +60,17 @@ struct WindowState {
     std::vector<std::pair<COLORREF, HBRUSH>> brushes;
 };
 
-constexpr const char* WINDOW_STATE = "KernoWindowState";
+INT_PTR CALLBACK main_window_proc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
 
-WindowState* state_of(HWND window) { return static_cast<WindowState*>(GetPropA(window, WINDOW_STATE)); }
+// The state of a window that create_main_window made; nullptr for any other window. Every
+// message of the window looks it up, some 300 times before the first paint: its user data
+// is read in the process, where a window property is a request to the window server under
+// Wine. Only a dialog whose procedure is ours holds its state there.
+WindowState* state_of(HWND window) {
+    if (!window || GetWindowLongPtrA(window, DWLP_DLGPROC) != reinterpret_cast<LONG_PTR>(&main_window_proc))
+        return nullptr;
+    return reinterpret_cast<WindowState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
 
 HINSTANCE instance() { return GetModuleHandleA(nullptr); }
 
@@ -242,7 +250,7 @@ void release_resources(WindowState& state) {
 INT_PTR CALLBACK main_window_proc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
     if (msg == WM_INITDIALOG) {
         auto* state = reinterpret_cast<WindowState*>(lparam);
-        SetPropA(window, WINDOW_STATE, state);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
         *state->adopted = true;
         state->adopted = nullptr;
         build_controls(*state, window);
@@ -279,7 +287,7 @@ INT_PTR CALLBACK main_window_proc(HWND window, UINT msg, WPARAM wparam, LPARAM l
         return TRUE;
     case WM_NCDESTROY: {
         const DLGPROC handler = state->handler;
-        RemovePropA(window, WINDOW_STATE);
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
         release_resources(*state);
         delete state;
         return handler ? handler(window, msg, wparam, lparam) : FALSE;
