@@ -139,7 +139,10 @@ void CheckWriter::sarif_result(const Finding& finding) {
 }
 
 void CheckWriter::github_command(const Finding& finding) {
-    std::string& text = out_.buffer();
+    if (target_.summary && target_.held) summary_row(finding);
+    // Errors go out at once; warnings wait for every project's errors.
+    const bool held = finding.level == Level::warning && target_.held;
+    std::string& text = held ? target_.held->warnings : out_.buffer();
     text.append("::").append(level_name(finding.level)).append(" ").append(file_location_);
     github_property(text, rule_info(finding.rule).id);
     text.append("::");
@@ -147,7 +150,20 @@ void CheckWriter::github_command(const Finding& finding) {
     text.append(": ");
     github_data(text, finding.message);
     text += '\n';
-    out_.spill();
+    if (!held) out_.spill();
+}
+
+void CheckWriter::summary_row(const Finding& finding) {
+    const bool error = finding.level == Level::error;
+    std::string& row = error ? target_.held->error_rows : target_.held->warning_rows;
+    row += "| ";
+    markdown_cell(row, ansi_to_utf8(target_.file, 65001));
+    row.append(" | ").append(level_name(finding.level)).append(" | ").append(rule_info(finding.rule).id);
+    row += " | ";
+    append_subject_name(row, finding.subject);
+    row += " | ";
+    markdown_cell(row, finding.message);
+    row += " |\n";
 }
 
 void write_sarif_head(Sink& out) {
@@ -226,5 +242,52 @@ void github_escape(std::string& out, std::string_view text, bool property) {
 
 void github_data(std::string& out, std::string_view text) { github_escape(out, text, false); }
 void github_property(std::string& out, std::string_view text) { github_escape(out, text, true); }
+
+namespace {
+
+// "1 project", "2 projects".
+std::string counted(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string finding_counts(std::size_t errors, std::size_t warnings, std::size_t projects) {
+    return counted(errors, "error", "errors") + ", " + counted(warnings, "warning", "warnings") + " in " +
+           counted(projects, "project", "projects");
+}
+
+void write_github_notice(Sink& out, std::string_view counts) {
+    std::string& text = out.buffer();
+    text.append("::notice title=");
+    github_property(text, "kerno-lum check");
+    text.append("::");
+    github_data(text, counts);
+    text += '\n';
+    out.spill();
+}
+
+std::string github_step_summary(const std::vector<GithubHeld>& projects, std::size_t errors, std::size_t warnings) {
+    std::string out = "### kerno-lum check\n\n";
+    if (errors + warnings == 0)
+        return out.append("No findings in ").append(counted(projects.size(), "project", "projects")).append(".\n\n");
+    out.append(finding_counts(errors, warnings, projects.size()));
+    out.append(".\n\n| project | level | rule | field | message |\n|---|---|---|---|---|\n");
+    for (const GithubHeld& p : projects) out += p.error_rows;
+    for (const GithubHeld& p : projects) out += p.warning_rows;
+    return out += '\n';
+}
+
+void markdown_cell(std::string& out, std::string_view utf8) {
+    for (const char c : shown_text(utf8)) {
+        switch (c) {
+            case '|': out += "&#124;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            default: out += c;
+        }
+    }
+}
 
 }  // namespace kerno

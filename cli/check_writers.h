@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/output_pieces.h"
 #include "export/project_check.h"
@@ -28,6 +29,14 @@ struct ListIndent {
 };
 std::optional<ListIndent> findings_indent(Format format);
 
+// What check's GitHub form holds back of one project until every project's errors are out:
+// its warnings' commands, and its rows of the step summary's table (errors' and warnings'
+// apart, in the same order as the commands).
+struct GithubHeld {
+    std::string warnings;
+    std::string error_rows, warning_rows;
+};
+
 // The project whose findings a CheckWriter writes, and how.
 struct CheckTarget {
     Format format = Format::text;
@@ -39,6 +48,8 @@ struct CheckTarget {
     bool piece = false;  // JSON and SARIF: the items only, separated, for the caller to join
                          // with other projects' pieces into one list
     bool color = false;  // text: the level words in colour (for a terminal)
+    GithubHeld* held = nullptr;  // github: where the warnings wait (without it they go out)
+    bool summary = false;        // github: the rows of the step summary too (into held)
 };
 
 // Writes check's findings of one project as they come, in the target's form: text lines,
@@ -57,6 +68,7 @@ private:
     void json_object(const Finding& finding);
     void sarif_result(const Finding& finding);
     void github_command(const Finding& finding);
+    void summary_row(const Finding& finding);
     ByteSpan region(const Finding& finding) const;
 
     Sink& out_;
@@ -83,5 +95,17 @@ std::string file_uri(std::string_view path, bool backslash_separates);
 // Escaping of GitHub workflow commands: a message ("%", CR, LF), a property (also ":", ",").
 void github_data(std::string& out, std::string_view text);
 void github_property(std::string& out, std::string_view text);
+
+// "2 errors, 1 warning in 3 projects".
+std::string finding_counts(std::size_t errors, std::size_t warnings, std::size_t projects);
+// The GitHub form's last line: "::notice title=kerno-lum check::COUNTS".
+void write_github_notice(Sink& out, std::string_view counts);
+// What --format github appends to the step summary (GITHUB_STEP_SUMMARY): a heading, the
+// counts, and a Markdown table of the findings, errors first, each group in the order of the
+// projects; without findings one line that says so.
+std::string github_step_summary(const std::vector<GithubHeld>& projects, std::size_t errors, std::size_t warnings);
+// A table cell of Markdown: text shown escaped (one line), "|" and HTML's "<", ">", "&" as
+// character references, so that no cell ends early or turns into markup.
+void markdown_cell(std::string& out, std::string_view utf8);
 
 }  // namespace kerno

@@ -185,28 +185,60 @@ int convert_one(const Call& call, const std::string& path, const ProjectGuard& p
     return 1;
 }
 
+// What check's GitHub form gathers over all projects: each one's held warnings and summary
+// rows (by its index), and the counts of the notice.
+struct GithubRun {
+    std::vector<GithubHeld> held;
+    std::atomic<std::size_t> errors{0}, warnings{0};
+};
+
 // One project of check, in the form asked for; with several (several true) each finding
 // names its project, and JSON and SARIF give pieces of one list. A project that cannot be
-// read is a finding of its own.
-int check_one(const Call& call, const std::string& path, bool several, Sink& out) {
+// read is a finding of its own. github gathers the project's warnings and counts.
+int check_one(const Call& call, std::size_t index, bool several, Sink& out, GithubRun* github) {
+    const std::string& path = call.options.projects[index];
     Project project;
     const LoadResult loaded = load_with_settings(call, path, project);
     const Format format = call.options.format;
-    CheckWriter writer(out, {format, several ? &path : nullptr, loaded.opened_path, loaded.ok ? &project : nullptr,
-                             loaded.layout, several && findings_indent(format), call.color_out});
+    CheckTarget target{format, several ? &path : nullptr, loaded.opened_path, loaded.ok ? &project : nullptr,
+                       loaded.layout, several && findings_indent(format), call.color_out};
+    if (github) {
+        target.held = &github->held[index];
+        target.summary = !call.env.step_summary.empty();
+    }
+    CheckWriter writer(out, target);
     if (loaded.ok) check_project(project, check_context(call, loaded), [&](const Finding& f) { writer.write(f); });
     else writer.write(unreadable_project(loaded.opened_path, loaded.reason));
     writer.end();
+    if (github) {
+        github->errors += writer.errors();
+        github->warnings += writer.warnings();
+    }
     return loaded.ok ? check_status(call, writer) : 1;
 }
 
-// Runs one(call, path, out, err) for every project: one alone straight into the outputs,
+// The end of check's GitHub form: every project's warnings after all errors, the counts, and
+// the step summary appended to its file when GITHUB_STEP_SUMMARY names one (a summary that
+// cannot be written fails the call, as any failed write does).
+int finish_github(const Call& call, const GithubRun& github, int status, Sink& out, Sink& err) {
+    for (const GithubHeld& held : github.held) out.append(held.warnings);
+    const std::size_t projects = github.held.size();
+    write_github_notice(out, finding_counts(github.errors, github.warnings, projects));
+    const std::string& file = call.env.step_summary;
+    if (file.empty()) return status;
+    std::string reason;
+    if (append_to_file(file, github_step_summary(github.held, github.errors, github.warnings), reason)) return status;
+    say(call, err, "cannot write the step summary " + file + ": " + reason);
+    return std::max(status, 1);
+}
+
+// Runs one(index, out, err) for every project: one alone straight into the outputs,
 // several each into outputs of its own, up to --jobs at once, emitted in the order given.
 // With joined the outputs are pieces of one JSON list, indented so. The status is the worst.
 template <typename One>
 int for_each_project(const Call& call, Sink& out, Sink& err, const std::optional<ListIndent>& joined, const One& one) {
     const std::vector<std::string>& projects = call.options.projects;
-    if (projects.size() == 1) return one(projects[0], out, err);
+    if (projects.size() == 1) return one(std::size_t{0}, out, err);
     const unsigned jobs = call.options.jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
     const bool joined_json = joined.has_value();
     JsonList list(out, joined ? joined->item : "", joined ? joined->close : "", joined_json);
@@ -215,7 +247,7 @@ int for_each_project(const Call& call, Sink& out, Sink& err, const std::optional
         [&](std::size_t index) {
             Sink project_out, project_err;  // held until this project's turn
             Outcome outcome;
-            outcome.status = one(projects[index], project_out, project_err);
+            outcome.status = one(index, project_out, project_err);
             outcome.out = project_out.take_text();
             outcome.err = project_err.take_text();
             return outcome;
@@ -248,8 +280,8 @@ int run_convert(const Call& call, Sink& out, Sink& err) {
     }
     const ProjectGuard guard = make_project_guard(std::move(projects));
     std::atomic<bool> wrote{false};
-    const int status = for_each_project(call, out, err, std::nullopt, [&](const std::string& path, Sink& o, Sink& e) {
-        return convert_one(call, path, guard, wrote, o, e);
+    const int status = for_each_project(call, out, err, std::nullopt, [&](std::size_t index, Sink& o, Sink& e) {
+        return convert_one(call, call.options.projects[index], guard, wrote, o, e);
     });
     // Said once a script names that folder; a call that wrote none has nothing to warn of.
     if (wrote && !call.options.program_folder && call.env.program_folder_guessed)
@@ -262,11 +294,15 @@ int run_check(const Call& call, Sink& out, Sink& err) {
     const bool several = call.options.projects.size() > 1;
     const Format format = call.options.format;
     if (format == Format::sarif) write_sarif_head(out);
+    GithubRun github;
+    if (format == Format::github) github.held.resize(call.options.projects.size());
+    GithubRun* gathered = format == Format::github ? &github : nullptr;
     const int status = for_each_project(
         call, out, err, several ? findings_indent(format) : std::nullopt,
-        [&](const std::string& path, Sink& o, Sink&) { return check_one(call, path, several, o); });
+        [&](std::size_t index, Sink& o, Sink&) { return check_one(call, index, several, o, gathered); });
     if (format == Format::sarif) write_sarif_tail(out);
     else if (format == Format::json) out.put('\n');
+    else if (format == Format::github) return finish_github(call, github, status, out, err);
     return status;
 }
 

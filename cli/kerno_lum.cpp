@@ -24,7 +24,8 @@ int usage_error(Sink& err, bool color, const std::string& message, const Command
 
 bool use_color(std::optional<ColorMode> mode, bool terminal, const CliEnv& env) {
     const ColorMode chosen = mode.value_or(ColorMode::automatic);
-    return chosen == ColorMode::always || (chosen == ColorMode::automatic && terminal && !env.no_color);
+    return chosen == ColorMode::always ||
+           (chosen == ColorMode::automatic && terminal && !env.no_color && !env.dumb_terminal);
 }
 
 // A global option alone: --help, --version or --generate KIND.

@@ -435,7 +435,9 @@ std::string whole_help() {
            "--strict, a warning too; with several projects the worst of them; the others still\n"
            "run); 2 a usage error (nothing is done). diff: 0 the same, 1 different, 2 a refused\n"
            "file, a failed write or a usage error.\n"
-           "\nEnvironment: NO_COLOR, set and not empty, turns colour off (as --color never).\n"
+           "\nEnvironment: NO_COLOR, set and not empty, and TERM=dumb turn colour off (as --color\n"
+           "never). GITHUB_STEP_SUMMARY names the file that check --format github appends a\n"
+           "Markdown table of its findings to.\n"
            "--generate writes the man page or a shell's completion script to standard output.\n";
     return out;
 }

@@ -460,6 +460,12 @@ TEST_F(Cli, ColourOnlyOnATerminalAndNeverWithNoColor) {
     EXPECT_NE(run_with(false, true, always).out.find("\x1b[31merror"), std::string::npos);
     always.back() = "--color=never";
     EXPECT_EQ(run_with(true, false, always).out.find('\x1b'), std::string::npos);
+    // A dumb terminal shows no colour, unless it is asked for.
+    CliEnv dumb = test_env();
+    dumb.stdout_is_terminal = dumb.stderr_is_terminal = dumb.dumb_terminal = true;
+    EXPECT_EQ(run_cli(check, dumb).out.find('\x1b'), std::string::npos);
+    always.back() = "--color=always";
+    EXPECT_NE(run_cli(always, dumb).out.find("\x1b[31merror"), std::string::npos);
     // Messages: the prefix in bold.
     r = run_with(true, false, {"show", path("none.lum")});
     EXPECT_EQ(r.err.rfind("\x1b[1mkerno-lum:\x1b[0m " + path("none.lum") + ": ", 0), 0u) << r.err;

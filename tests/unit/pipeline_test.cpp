@@ -221,6 +221,70 @@ TEST_F(Pipeline, CheckOfSeveralProjectsNamesEachOne) {
     EXPECT_EQ(r.out.substr(r.out.size() - 4), "}\n]\n");
 }
 
+// GitHub commands: every project's errors, then every project's warnings, each group in
+// the order of the projects, then the counts; GITHUB_STEP_SUMMARY gets the same findings as
+// a Markdown table, appended.
+TEST_F(Pipeline, GithubCommandsPutErrorsFirstAndSummariseTheStep) {
+    Project warned = minimal_project();  // two warnings
+    set_text(warned, Field::app_folder, "");
+    set_text(warned, Field::splash_image, "s.jpeg");
+    Project both = warned;  // an error between its warnings, and a hostile name
+    set_text(both, Field::app_name, "a|b<i>\n| x |");
+    set_text(both, Field::version_code, "0");
+    const std::string a = write_project("a.lum", warned), b = write_project("b.lum", both);
+    fs::create_directories(path("apk/lum-quill/source"));
+    write_file(path("apk/lum-quill/source/hello.bas"), "10 PRINT");
+    write_file(path("apk/s.jpeg"), "");
+    write_file(path("summary.md"), "earlier step\n");
+    CliEnv env = test_env();
+    env.step_summary = path("summary.md");
+    const std::vector<std::string> args = {"check", a, b, "--apk-folder", path("apk"), "--format", "github", "--jobs", "2"};
+    CliResult r = run_cli(args, env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines;  // level, file and rule of each command
+    for (std::istringstream in(r.out); std::getline(in, lines.emplace_back());) {}
+    lines.pop_back();
+    ASSERT_EQ(lines.size(), 6u) << r.out;
+    const auto command = [](const std::string& level, const std::string& file, const std::string& rule) {
+        std::string out = "::" + level + " file=";
+        github_property(out, file);
+        return out + ",title=kerno-lum " + rule + "::";
+    };
+    EXPECT_EQ(lines[0].rfind(command("error", b, "invalid-version-code"), 0), 0u) << r.out;
+    EXPECT_EQ(lines[1].rfind(command("warning", a, "empty-app-folder"), 0), 0u) << r.out;
+    EXPECT_EQ(lines[2].rfind(command("warning", a, "splash-image-extension"), 0), 0u) << r.out;
+    EXPECT_EQ(lines[3].rfind(command("warning", b, "empty-app-folder"), 0), 0u) << r.out;
+    EXPECT_EQ(lines[4].rfind(command("warning", b, "splash-image-extension"), 0), 0u) << r.out;
+    EXPECT_EQ(lines[5], "::notice title=kerno-lum check::1 error, 4 warnings in 2 projects");
+    const std::string summary = read_file_or_empty(path("summary.md"));
+    EXPECT_EQ(summary.rfind("earlier step\n### kerno-lum check\n\n1 error, 4 warnings in 2 projects.\n\n"
+                            "| project | level | rule | field | message |\n|---|---|---|---|---|\n| " + b +
+                                " | error | invalid-version-code | version_code | ",
+                            0),
+              0u)
+        << summary;
+    EXPECT_NE(summary.find("\n| " + a + " | warning | empty-app-folder | app_folder | is empty;"), std::string::npos);
+    EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 1 + 4 + 2 + 5 + 1);
+    // A project's text in a cell: one line, no cell break, no markup.
+    r = run_cli({"check", b, "--apk-folder", path("apk"), "--format", "github", "--set", "package_name=x|<b>&\n"}, env);
+    EXPECT_NE(read_file_or_empty(path("summary.md")).find("| package_name | \"x&#124;&lt;b&gt;&amp;\\x0A\" is not"),
+              std::string::npos)
+        << read_file_or_empty(path("summary.md"));
+    // Nothing found: one line says so.
+    fs::remove(path("summary.md"));
+    r = run_cli({"check", write_project("fine.lum", minimal_project()), "--apk-folder", path("apk"), "--format", "github"},
+                env);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file_or_empty(path("summary.md")), "### kerno-lum check\n\nNo findings in 1 project.\n\n");
+    // A summary that cannot be written fails the call, though the check passed.
+    env.step_summary = path("no/such/folder/summary.md");
+    r = run_cli({"check", path("fine.lum"), "--apk-folder", path("apk"), "--format", "github"}, env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("kerno-lum: cannot write the step summary " + env.step_summary + ": ", 0), 0u) << r.err;
+    EXPECT_TRUE(r.out.ends_with("in 1 project\n")) << r.out;
+}
+
 TEST(CheckFormats, FileUrisAndCommandEscapes) {
     const struct {
         const char* path;
@@ -296,13 +360,15 @@ TEST_F(Pipeline, CheckFormatsNameTheRuleTheFileAndItsBytes) {
     const std::string package = ",title=kerno-lum invalid-package-name::package_name: \"a%0Ab%25\" is not a valid Android "
                                 "application id (two or more dot-separated segments, each a letter followed by letters, "
                                 "digits or _)\n";
+    // The error first, then the warning (found before it), then the counts.
     const std::size_t first = c.out.find("\n");
     ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(c.out.rfind("::warning file=", 0), 0u) << c.out;
-    EXPECT_TRUE(c.out.substr(0, first + 1).ends_with(file_name + app_folder)) << c.out;
-    EXPECT_EQ(c.out.substr(first + 1, 13), "::error file=") << c.out;
-    EXPECT_TRUE(c.out.ends_with(file_name + package)) << c.out;
-    EXPECT_EQ(std::count(c.out.begin(), c.out.end(), '\n'), 2);
+    EXPECT_EQ(c.out.rfind("::error file=", 0), 0u) << c.out;
+    EXPECT_TRUE(c.out.substr(0, first + 1).ends_with(file_name + package)) << c.out;
+    EXPECT_EQ(c.out.substr(first + 1, 15), "::warning file=") << c.out;
+    EXPECT_TRUE(c.out.ends_with(file_name + app_folder + "::notice title=kerno-lum check::1 error, 1 warning in 1 project\n"))
+        << c.out;
+    EXPECT_EQ(std::count(c.out.begin(), c.out.end(), '\n'), 3);
 
     c = run("sarif");
     EXPECT_EQ(c.status, 1);
@@ -349,7 +415,8 @@ TEST_F(Pipeline, RefusedProjectsAreFindingsInEveryForm) {
                                  json(path("short.lum")) + reason + "\"}\n]\n");
         } else if (format == "github") {
             EXPECT_EQ(r.out, "::error file=" + prop(path("short.lum")) + ",title=kerno-lum unreadable-project::file: " +
-                                 path("short.lum") + reason + "\n");
+                                 path("short.lum") + reason +
+                                 "\n::notice title=kerno-lum check::1 error, 0 warnings in 1 project\n");
         } else {
             EXPECT_NE(r.out.find("\"uri\": \"" + uri + "\"}, \"region\": {\"byteOffset\": 0, \"byteLength\": 5}}}]}"),
                       std::string::npos) << r.out;
@@ -375,7 +442,8 @@ TEST_F(Pipeline, RefusedProjectsAreFindingsInEveryForm) {
     r = run_cli({"check", fine, fine, "--format", "sarif", "--apk-folder", path("apk")});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.ends_with("\"results\": []\n    }\n  ]\n}\n")) << r.out;
-    EXPECT_EQ(run_cli({"check", fine, "--format", "github", "--apk-folder", path("apk")}).out, "");
+    EXPECT_EQ(run_cli({"check", fine, "--format", "github", "--apk-folder", path("apk")}).out,
+              "::notice title=kerno-lum check::0 errors, 0 warnings in 1 project\n");
 }
 
 // convert --check writes a project only when its check passes; the findings go to standard
