@@ -57,8 +57,14 @@ CheckWriter::CheckWriter(Sink& out, const CheckTarget& target) : out_(out), targ
     if (format == Format::json && target.project) project_utf8_ = ansi_to_utf8(*target.project, 65001);
     if (format == Format::sarif) {
         // Everything between a result's message and its region's offset is the project's.
-        file_location_ = "\"}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": ";
-        json_string(file_location_, file_uri(target.file, backslash_separates_paths));
+        // Standard input has no URI: the run's one artifact, which says what it is.
+        file_location_ = "\"}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {";
+        if (target.standard_input) {
+            file_location_ += "\"index\": 0";
+        } else {
+            file_location_ += "\"uri\": ";
+            json_string(file_location_, file_uri(target.file, backslash_separates_paths));
+        }
         file_location_ += "}, \"region\": {\"byteOffset\": ";
     }
     if (format == Format::github) {
@@ -169,7 +175,9 @@ void CheckWriter::summary_row(const Finding& finding) {
 void write_sarif_head(Sink& out) {
     std::string& text = out.buffer();
     text.append("{\n  \"$schema\": \"").append(sarif_schema).append("\",\n  \"version\": \"2.1.0\",\n  \"runs\": [\n    {\n");
+    text.append("      \"automationDetails\": {\"id\": \"kerno-lum/check/\"},\n");
     text.append("      \"tool\": {\n        \"driver\": {\n          \"name\": \"kerno-lum\",\n");
+    text.append("          \"fullName\": \"kerno-lum " KERNO_VERSION "\",\n");
     text.append("          \"version\": \"" KERNO_VERSION "\",\n");
     text.append("          \"informationUri\": ");
     json_string(text, KERNO_HOMEPAGE_URL);
@@ -190,7 +198,10 @@ void write_sarif_head(Sink& out) {
     out.spill();
 }
 
-void write_sarif_tail(Sink& out) { out.append("\n    }\n  ]\n}\n"); }
+void write_sarif_tail(Sink& out, bool standard_input) {
+    if (standard_input) out.append(",\n      \"artifacts\": [{\"description\": {\"text\": \"standard input\"}}]");
+    out.append("\n    }\n  ]\n}\n");
+}
 
 std::string file_uri(std::string_view path, bool backslash_separates) {
     std::string out;

@@ -50,6 +50,7 @@ struct CheckTarget {
     bool color = false;  // text: the level words in colour (for a terminal)
     GithubHeld* held = nullptr;  // github: where the warnings wait (without it they go out)
     bool summary = false;        // github: the rows of the step summary too (into held)
+    bool standard_input = false;  // SARIF: the file is standard input, which has no URI
 };
 
 // Writes check's findings of one project as they come, in the target's form: text lines,
@@ -82,10 +83,11 @@ private:
     std::size_t errors_ = 0, warnings_ = 0;
 };
 
-// The SARIF log up to the list of results (the tool, its version and every rule), and
-// after it. The results go between.
+// The SARIF log up to the list of results (the run's category, the tool, its version and
+// every rule), and after it (with standard_input, the run's one artifact: standard input,
+// which has no URI; its results point to it by index). The results go between.
 void write_sarif_head(Sink& out);
-void write_sarif_tail(Sink& out);
+void write_sarif_tail(Sink& out, bool standard_input);
 
 // The URI of a file path for SARIF: a relative path stays relative, an absolute one becomes
 // a file: URI, every byte but letters, digits, "-._~" and "/" percent-encoded. With

@@ -202,6 +202,7 @@ int check_one(const Call& call, std::size_t index, bool several, Sink& out, Gith
     const Format format = call.options.format;
     CheckTarget target{format, several ? &path : nullptr, loaded.opened_path, loaded.ok ? &project : nullptr,
                        loaded.layout, several && findings_indent(format), call.color_out};
+    target.standard_input = path == "-";
     if (github) {
         target.held = &github->held[index];
         target.summary = !call.env.step_summary.empty();
@@ -300,7 +301,8 @@ int run_check(const Call& call, Sink& out, Sink& err) {
     const int status = for_each_project(
         call, out, err, several ? findings_indent(format) : std::nullopt,
         [&](std::size_t index, Sink& o, Sink&) { return check_one(call, index, several, o, gathered); });
-    if (format == Format::sarif) write_sarif_tail(out);
+    const std::vector<std::string>& projects = call.options.projects;
+    if (format == Format::sarif) write_sarif_tail(out, std::find(projects.begin(), projects.end(), "-") != projects.end());
     else if (format == Format::json) out.put('\n');
     else if (format == Format::github) return finish_github(call, github, status, out, err);
     return status;
