@@ -23,7 +23,9 @@ void write_finding_text(Sink& out, const std::string* project, const Finding& fi
     append_subject_name(out.buffer(), finding.subject);
     out.append(": ");
     shown_text(out.buffer(), finding.message);
-    out.put('\n');
+    out.append(" [");
+    out.append(rule_info(finding.rule).id);
+    out.append("]\n");
 }
 
 std::optional<ListIndent> findings_indent(Format format) {

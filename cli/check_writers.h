@@ -17,9 +17,9 @@
 
 namespace kerno {
 
-// One finding as a line of check's text form: "level: field: message", after "PATH: " when
-// project is given (several projects); with color the level word red (error) or yellow
-// (warning).
+// One finding as a line of check's text form: "level: field: message [rule-id]", after
+// "PATH: " when project is given (several projects); with color the level word red (error)
+// or yellow (warning).
 void write_finding_text(Sink& out, const std::string* project, const Finding& finding, bool color = false);
 
 // The indents of the list of findings in the JSON and SARIF forms: its items, its "]";

@@ -185,17 +185,17 @@ int convert_one(const Call& call, const std::string& path, const ProjectGuard& p
     return 1;
 }
 
-// What check's GitHub form gathers over all projects: each one's held warnings and summary
-// rows (by its index), and the counts of the notice.
-struct GithubRun {
+// What check gathers over all projects: the counts of its findings, and in the GitHub form
+// each project's held warnings and summary rows (by its index).
+struct CheckRun {
     std::vector<GithubHeld> held;
     std::atomic<std::size_t> errors{0}, warnings{0};
 };
 
 // One project of check, in the form asked for; with several (several true) each finding
 // names its project, and JSON and SARIF give pieces of one list. A project that cannot be
-// read is a finding of its own. github gathers the project's warnings and counts.
-int check_one(const Call& call, std::size_t index, bool several, Sink& out, GithubRun* github) {
+// read is a finding of its own. run gathers the counts, and github's held warnings.
+int check_one(const Call& call, std::size_t index, bool several, Sink& out, CheckRun& run) {
     const std::string& path = call.options.projects[index];
     Project project;
     const LoadResult loaded = load_with_settings(call, path, project);
@@ -203,32 +203,29 @@ int check_one(const Call& call, std::size_t index, bool several, Sink& out, Gith
     CheckTarget target{format, several ? &path : nullptr, loaded.opened_path, loaded.ok ? &project : nullptr,
                        loaded.layout, several && findings_indent(format), call.color_out};
     target.standard_input = path == "-";
-    if (github) {
-        target.held = &github->held[index];
+    if (format == Format::github) {
+        target.held = &run.held[index];
         target.summary = !call.env.step_summary.empty();
     }
     CheckWriter writer(out, target);
     if (loaded.ok) check_project(project, check_context(call, loaded), [&](const Finding& f) { writer.write(f); });
     else writer.write(unreadable_project(loaded.opened_path, loaded.reason));
     writer.end();
-    if (github) {
-        github->errors += writer.errors();
-        github->warnings += writer.warnings();
-    }
+    run.errors += writer.errors();
+    run.warnings += writer.warnings();
     return loaded.ok ? check_status(call, writer) : 1;
 }
 
 // The end of check's GitHub form: every project's warnings after all errors, the counts, and
 // the step summary appended to its file when GITHUB_STEP_SUMMARY names one (a summary that
 // cannot be written fails the call, as any failed write does).
-int finish_github(const Call& call, const GithubRun& github, int status, Sink& out, Sink& err) {
-    for (const GithubHeld& held : github.held) out.append(held.warnings);
-    const std::size_t projects = github.held.size();
-    write_github_notice(out, finding_counts(github.errors, github.warnings, projects));
+int finish_github(const Call& call, const CheckRun& run, int status, Sink& out, Sink& err) {
+    for (const GithubHeld& held : run.held) out.append(held.warnings);
+    write_github_notice(out, finding_counts(run.errors, run.warnings, run.held.size()));
     const std::string& file = call.env.step_summary;
     if (file.empty()) return status;
     std::string reason;
-    if (append_to_file(file, github_step_summary(github.held, github.errors, github.warnings), reason)) return status;
+    if (append_to_file(file, github_step_summary(run.held, run.errors, run.warnings), reason)) return status;
     say(call, err, "cannot write the step summary " + file + ": " + reason);
     return std::max(status, 1);
 }
@@ -295,16 +292,18 @@ int run_check(const Call& call, Sink& out, Sink& err) {
     const bool several = call.options.projects.size() > 1;
     const Format format = call.options.format;
     if (format == Format::sarif) write_sarif_head(out);
-    GithubRun github;
-    if (format == Format::github) github.held.resize(call.options.projects.size());
-    GithubRun* gathered = format == Format::github ? &github : nullptr;
+    const std::vector<std::string>& projects = call.options.projects;
+    CheckRun run;
+    run.held.resize(format == Format::github ? projects.size() : 0);
     const int status = for_each_project(
         call, out, err, several ? findings_indent(format) : std::nullopt,
-        [&](std::size_t index, Sink& o, Sink&) { return check_one(call, index, several, o, gathered); });
-    const std::vector<std::string>& projects = call.options.projects;
+        [&](std::size_t index, Sink& o, Sink&) { return check_one(call, index, several, o, run); });
     if (format == Format::sarif) write_sarif_tail(out, std::find(projects.begin(), projects.end(), "-") != projects.end());
     else if (format == Format::json) out.put('\n');
-    else if (format == Format::github) return finish_github(call, github, status, out, err);
+    else if (format == Format::github) return finish_github(call, run, status, out, err);
+    // On a terminal, the text's findings end with their counts, below the lines.
+    else if (call.env.stderr_is_terminal && run.errors + run.warnings > 0)
+        say(call, err, finding_counts(run.errors, run.warnings, projects.size()));
     return status;
 }
 

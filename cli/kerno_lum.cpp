@@ -60,8 +60,7 @@ int run_command(const std::vector<std::string>& args, const CliEnv& env, Sink& o
     Options o;
     o.command = find_command(args[0]);
     if (!o.command)
-        return usage_error(err, use_color(std::nullopt, env.stderr_is_terminal, env), "unknown command: " + args[0],
-                           nullptr);
+        return usage_error(err, use_color(std::nullopt, env.stderr_is_terminal, env), unknown_command(args[0]), nullptr);
     const std::string problem = parse_options(args, o);
     Call call{o, env, o.codepage.value_or(env.codepage), {}};
     call.color_out = use_color(o.color, env.stdout_is_terminal, env);

@@ -9,6 +9,7 @@
 #endif
 
 #include "export/build_script.h"
+#include "project/text.h"
 #include "project/value_lists.h"
 #include "tests/unit/fixture.h"
 #include "tests/unit/support.h"
@@ -167,6 +168,14 @@ TEST_F(Cli, RefusedProject) {
 
 TEST_F(Cli, UsageErrors) {
     write_file(path("p.lum"), lum_bytes(minimal_project()));
+    // The code pages that --codepage completes to, as far as this system converts them.
+    std::vector<std::string> known;
+    for (const unsigned codepage : KNOWN_CODEPAGES)
+        if (codepage_supported(codepage)) known.push_back(std::to_string(codepage));
+    ASSERT_GE(known.size(), 2u);  // 1252 and 65001 everywhere
+    std::string KNOWN = " (known: " + known[0];
+    for (std::size_t i = 1; i < known.size(); ++i) KNOWN += (i + 1 == known.size() ? " or " : ", ") + known[i];
+    KNOWN += ")";
     const struct {
         std::vector<std::string> args;
         std::string message;
@@ -178,8 +187,26 @@ TEST_F(Cli, UsageErrors) {
         {{"show", path("p.lum"), "--apk-folder", "x"}, "unknown option for show: --apk-folder"},
         {{"copy-list", path("p.lum"), "--json"}, "unknown option for copy-list: --json"},
         {{"show", path("p.lum"), "extra"}, "unexpected argument: extra"},
-        {{"show", path("p.lum"), "--codepage", "abc"}, "unknown code page: abc"},
-        {{"show", path("p.lum"), "--codepage", "4242"}, "unknown code page: 4242"},
+        {{"show", path("p.lum"), "--codepage", "abc"}, "unknown code page: abc" + KNOWN},
+        {{"show", path("p.lum"), "--codepage", "4242"}, "unknown code page: 4242" + KNOWN},
+        // A slip of a command or an option: the nearest ones it may be.
+        {{"shwo", path("p.lum")}, "unknown command: shwo (did you mean show?)"},
+        {{"cehck", path("p.lum")}, "unknown command: cehck (did you mean check?)"},
+        {{"--hlep"}, "unknown command: --hlep (did you mean --help?)"},
+        {{"show", path("p.lum"), "--jsn"}, "unknown option for show: --jsn (did you mean --json?)"},
+        {{"check", path("p.lum"), "--fromat=json"}, "unknown option for check: --fromat (did you mean --format?)"},
+        {{"convert", path("p.lum"), "--outptu", "x"}, "unknown option for convert: --outptu (did you mean --output?)"},
+        {{"show", path("p.lum"), "--jobz"}, "unknown option for show: --jobz"},  // show takes no --jobs
+        {{"diff", path("p.lum"), path("p.lum"), "--js"}, "unknown option for diff: --js"},  // too short to tell
+        // An empty value names nothing: a usage error, whichever way it is given.
+        {{"convert", path("p.lum"), "--output="}, "--output needs a value"},
+        {{"convert", path("p.lum"), "--output", ""}, "--output needs a value"},
+        {{"convert", path("p.lum"), "--program-folder", ""}, "--program-folder needs a value"},
+        {{"check", path("p.lum"), "--apk-folder="}, "--apk-folder needs a value"},
+        {{"show", path("p.lum"), "--codepage", ""}, "--codepage needs a value"},
+        {{"check", path("p.lum"), "--jobs="}, "--jobs needs a value"},
+        {{"check", path("p.lum"), "--format", ""}, "--format needs a value"},
+        {{"show", path("p.lum"), "--set", ""}, "--set needs a value"},
         // Options go into the UTF-8 script and JSON: bytes that are not UTF-8 are refused.
         {{"convert", path("p.lum"), "--apk-folder", "C:\\\xC4pk"}, "--apk-folder is not UTF-8 text"},
         {{"check", path("p.lum"), "--apk-folder", "\xED\xA0\x80"}, "--apk-folder is not UTF-8 text"},
@@ -197,7 +224,7 @@ TEST_F(Cli, UsageErrors) {
         {{"show", "-x"}, "unknown option for show: -x"},
         // "--option=value" is "--option value"; a flag takes no value.
         {{"show", path("p.lum"), "--json=yes"}, "--json takes no value"},
-        {{"show", path("p.lum"), "--codepage=4242"}, "unknown code page: 4242"},
+        {{"show", path("p.lum"), "--codepage=4242"}, "unknown code page: 4242" + KNOWN},
         {{"show", path("p.lum"), "--apk-folder=x"}, "unknown option for show: --apk-folder"},
         // A value error is as short as any other.
         {{"show", path("p.lum"), "--set", "version_name=12345678901"},
@@ -216,7 +243,7 @@ TEST_F(Cli, UsageErrors) {
         const CliResult r = run_cli(c.args);
         const std::string what = c.args.empty() ? std::string("(nothing)") : c.args[0] + " ... " + c.args.back();
         // One line, then where the help is: the command's when it is one.
-        const bool command = !c.args.empty() && c.args[0] != "frobnicate" && c.args[0][0] != '-';
+        const bool command = !c.args.empty() && c.message.rfind("unknown command: ", 0) != 0 && c.args[0][0] != '-';
         EXPECT_EQ(r.status, 2) << what;
         EXPECT_EQ(r.err, "kerno-lum: " + c.message + "\nTry 'kerno-lum " + (command ? c.args[0] + " " : "") + "--help'.\n")
             << what;
@@ -361,7 +388,7 @@ TEST_F(Cli, TheCertificatePasswordIsPrintedOnlyOnRequest) {
          "{\"field\": \"certificate_password\", \"old\": \"(set, hidden)\", \"new\": \"(changed, hidden)\"}"},
         {{"diff", path("a.lum"), path("b.lum"), "--show-secrets"}, "certificate_password: s3cret&<\"pw\" -> other\n"},
         {{"check", path("a.lum"), "--set", "certificate_password=s3\x01"},
-         "error: certificate_password: a control character cannot be written in XML\n"},
+         "error: certificate_password: a control character cannot be written in XML [xml-control-character]\n"},
         {{"convert", path("a.lum"), "--output", "-", "--set", "certificate_password=\x01"}, "sign_with"},
     };
     for (const auto& c : cases) {

@@ -196,6 +196,16 @@ TEST_F(Pipeline, CheckOfSeveralProjectsNamesEachOne) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.rfind(c + ": error: version_code: ", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\n" + b + ": warning: app_folder: "), std::string::npos);
+    EXPECT_EQ(r.err, "");
+    // On a terminal the counts follow, on standard error; nothing when nothing is found.
+    CliEnv terminal = test_env();
+    terminal.stderr_is_terminal = true;
+    terminal.no_color = true;
+    const std::vector<std::string> args = {"check", c, a, b, "--apk-folder", path("apk")};
+    CliResult t = run_cli(args, terminal);
+    EXPECT_EQ(t.out, r.out);
+    EXPECT_EQ(t.err, "kerno-lum: 1 error, 1 warning in 3 projects\n");
+    EXPECT_EQ(run_cli({"check", a, "--apk-folder", path("apk")}, terminal).err, "");
     // JSON: one list, each finding with its project.
     r = run_cli({"check", c, a, b, "--apk-folder", path("apk"), "--json"});
     EXPECT_EQ(r.out.rfind("[\n  {\"project\": \"" + json(c) + "\", \"level\": \"error\", \"rule\": \"invalid-version-code\", \"field\": \"version_code\"", 0), 0u)
@@ -208,7 +218,8 @@ TEST_F(Pipeline, CheckOfSeveralProjectsNamesEachOne) {
     r = run_cli({"check", path("bad.lum"), b, "--apk-folder", path("apk")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, path("bad.lum") + ": error: file: " + path("bad.lum") +
-                         ": not a Kerno APK project: the file holds 2 bytes, at least 8 are needed\n" + warning);
+                         ": not a Kerno APK project: the file holds 2 bytes, at least 8 are needed [unreadable-project]\n" +
+                         warning);
     EXPECT_EQ(r.err, "");
     r = run_cli({"check", a, path("missing"), "--apk-folder", path("apk"), "--json"});
     EXPECT_EQ(r.status, 1);
@@ -409,7 +420,7 @@ TEST_F(Pipeline, RefusedProjectsAreFindingsInEveryForm) {
         EXPECT_EQ(r.status, 1) << format;
         EXPECT_EQ(r.err, "") << format;
         if (format == "text") {
-            EXPECT_EQ(r.out, "error: file: " + path("short.lum") + reason + "\n");
+            EXPECT_EQ(r.out, "error: file: " + path("short.lum") + reason + " [unreadable-project]\n");
         } else if (format == "json") {
             EXPECT_EQ(r.out, "[\n  {\"level\": \"error\", \"rule\": \"unreadable-project\", \"field\": \"file\", \"message\": \"" +
                                  json(path("short.lum")) + reason + "\"}\n]\n");
@@ -471,19 +482,19 @@ TEST_F(Pipeline, ConvertCheckWritesOnlyWhatPassesTheCheck) {
     r = run_cli({"convert", clean, "--apk-folder", apk, "--check", "--set", "version_code="});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "error: version_code: \"\" is not a whole number from 1 to 2100000000\n");
+    EXPECT_EQ(r.err, "error: version_code: \"\" is not a whole number from 1 to 2100000000 [invalid-version-code]\n");
     EXPECT_EQ(read_file_or_empty(path("clean.xml")), "earlier");
 
     // Warnings are shown and written past, unless --strict.
     r = run_cli({"convert", warn, "--apk-folder", apk, "--check"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "warning: app_folder: is empty; asset paths would start at the assets folder's root\n");
+    EXPECT_EQ(r.err, "warning: app_folder: is empty; asset paths would start at the assets folder's root [empty-app-folder]\n");
     EXPECT_TRUE(fs::exists(path("warn.xml")));
     fs::remove(path("warn.xml"));
     r = run_cli({"convert", warn, clean, "--apk-folder", apk, "--check", "--strict", "--jobs", "2"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, path("clean.xml") + "\n");
-    EXPECT_EQ(r.err, warn + ": warning: app_folder: is empty; asset paths would start at the assets folder's root\n");
+    EXPECT_EQ(r.err, warn + ": warning: app_folder: is empty; asset paths would start at the assets folder's root [empty-app-folder]\n");
     EXPECT_FALSE(fs::exists(path("warn.xml")));
 }
 
