@@ -342,8 +342,12 @@ TEST_F(Cli, ShowAndCopyList) {
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* line : {"file_tag: 1297435723\n", "revision: 3\n", "app_name: Space Trader\n",
                              "console_title: H\xC3\xA4ndler console\n",
-                             "permissions: 1 1 0 0 0 0 1 1 2 0 0 0 0 0 0 0 0 1 0 1 0\n", "splash_time_ms: 2500\n",
-                             "lined_console: 0\n", "resources: 9\n", "resources[5]: 1lum-quill/data/maps/\n"})
+                             "permissions: 1 1 0 0 0 0 1 1 2 0 0 0 0 0 0 0 0 1 0 1 0 (WRITE_EXTERNAL_STORAGE, INTERNET, "
+                             "VIBRATE, WAKE_LOCK, CAMERA=2, ACCESS_NETWORK_STATE, ACCESS_WIFI_STATE)\n",
+                             "splash_time_ms: 2500\n", "lined_console: 0\n", "console_font_size: 1 (Small)\n",
+                             "console_font_type: 2 (Sans Serif)\n", "screen_orientation: 2 (Fixed Landscape)\n",
+                             "resources: 9\n", "resources[5]: SD lum-quill/data/maps/\n",
+                             "resources[6]: -- lum-quill/source/\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
     r = run_cli({"show", path("full.lum"), "--json"});
     ASSERT_EQ(r.status, 0);
@@ -361,6 +365,39 @@ TEST_F(Cli, ShowAndCopyList) {
     write_file(path("cyr.lum"), lum_bytes(cyr));
     r = run_cli({"show", path("cyr.lum"), "--codepage", "1251"});
     EXPECT_NE(r.out.find("app_name: \xD0\x90\n"), std::string::npos);
+}
+
+// show's text names what numbers stand for: an enumeration's value by its name in the value
+// list (values outside it as unknown), the permissions that are set, a resource's SD flag
+// apart from its path.
+TEST_F(Cli, ShowNamesWhatNumbersStandFor) {
+    Project p = minimal_project();
+    set_int(p, Field::advanced, 1);  // the look and feel as the file holds it
+    set_int(p, Field::console_font_size, 3);
+    set_int(p, Field::console_font_type, 0);
+    set_int(p, Field::screen_orientation, 5);
+    set_permission(p, 0, -1);
+    set_permission(p, 20, 1);
+    p.resources = {"0a.png", "1b/", "xc.txt", ""};
+    write_file(path("p.lum"), lum_bytes(p));
+    const CliResult r = run_cli({"show", path("p.lum")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"\nconsole_font_size: 3 (Large)\n", "\nconsole_font_type: 0 (unknown)\n",
+                             "\nscreen_orientation: 5 (Fixed Reverse Portrait)\n",
+                             "\npermissions: -1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 (WRITE_EXTERNAL_STORAGE=-1, "
+                             "CHANGE_WIFI_STATE)\n",
+                             "\nresources[1]: -- a.png\nresources[2]: SD b/\nresources[3]: x c.txt\nresources[4]: \n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    // Every name as the value lists hold it; JSON keeps its numbers.
+    for (std::int32_t v = 1; v <= static_cast<std::int32_t>(orientation_names.size()); ++v) {
+        const CliResult shown = run_cli({"show", path("p.lum"), "--set", "screen_orientation=" + std::to_string(v)});
+        EXPECT_NE(shown.out.find("\nscreen_orientation: " + std::to_string(v) + " (" +
+                                 std::string(orientation_names[static_cast<std::size_t>(v) - 1]) + ")\n"),
+                  std::string::npos);
+    }
+    const CliResult json = run_cli({"show", path("p.lum"), "--json"});
+    EXPECT_NE(json.out.find("\"screen_orientation\": 5,"), std::string::npos) << json.out;
+    EXPECT_EQ(json.out.find("Portrait"), std::string::npos);
 }
 
 TEST_F(Cli, TheCertificatePasswordIsPrintedOnlyOnRequest) {
@@ -523,7 +560,7 @@ TEST_F(Cli, ShowTextWritesControlCharactersAsEscapes) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\napp_name: a\\x0Ab\\x1B[31m\\x09c\\x7F\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\npackage_name: com.x\\x0Apackage_name: forged\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\nresources[1]: 1d\\x00e\\x0D\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nresources[1]: SD d\\x00e\\x0D\n"), std::string::npos) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2 + 33 + 1 + 1) << "one line per field";
     // JSON stays exact.
     r = run_cli({"show", path("p.lum"), "--json"});

@@ -69,7 +69,11 @@ TEST_F(Pipeline, EverySettableFieldRoundTripsThroughSetAndShow) {
         const std::string name(f.name);
         const CliResult r = run_cli({"show", full, "--show-secrets", "--set", name + "=" + s.shown});
         ASSERT_EQ(r.status, 0) << name << ": " << r.err;
-        EXPECT_NE(r.out.find("\n" + name + ": " + s.shown + "\n"), std::string::npos) << name;
+        // The value as given, then what its numbers stand for, if anything.
+        const std::size_t at = r.out.find("\n" + name + ": " + s.shown);
+        ASSERT_NE(at, std::string::npos) << name;
+        const char after = r.out[at + 3 + name.size() + s.shown.size()];
+        EXPECT_TRUE(after == '\n' || after == ' ') << name;
     }
     EXPECT_EQ(read_file_or_empty(full), bytes);  // the project file is never written
 }
