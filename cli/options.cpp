@@ -324,6 +324,9 @@ std::string did_you_mean(std::string_view word, const std::vector<std::string>& 
     std::size_t best = std::min<std::size_t>(2, letters ? letters - 1 : 0);
     std::vector<std::string> nearest;
     for (const std::string& candidate : words) {
+        // Words whose lengths differ by more than two are further apart than any slip (and
+        // an argument of any length costs no table of its size).
+        if (word.size() > candidate.size() + 2 || candidate.size() > word.size() + 2) continue;
         const std::size_t distance = edit_distance(word, candidate);
         if (distance > best || distance == 0) continue;
         if (distance < best) nearest.clear();

@@ -198,6 +198,7 @@ TEST_F(Cli, UsageErrors) {
         {{"convert", path("p.lum"), "--outptu", "x"}, "unknown option for convert: --outptu (did you mean --output?)"},
         {{"show", path("p.lum"), "--jobz"}, "unknown option for show: --jobz"},  // show takes no --jobs
         {{"diff", path("p.lum"), path("p.lum"), "--js"}, "unknown option for diff: --js"},  // too short to tell
+        {{"show", path("p.lum"), "--" + std::string(100000, 'j')}, "unknown option for show: --" + std::string(100000, 'j')},
         // An empty value names nothing: a usage error, whichever way it is given.
         {{"convert", path("p.lum"), "--output="}, "--output needs a value"},
         {{"convert", path("p.lum"), "--output", ""}, "--output needs a value"},

@@ -298,6 +298,12 @@ TEST_F(Pipeline, GithubCommandsPutErrorsFirstAndSummariseTheStep) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("kerno-lum: cannot write the step summary " + env.step_summary + ": ", 0), 0u) << r.err;
     EXPECT_TRUE(r.out.ends_with("in 1 project\n")) << r.out;
+#ifndef _WIN32
+    env.step_summary = "/dev/full";  // opens, and every write fails
+    r = run_cli({"check", path("fine.lum"), "--apk-folder", path("apk"), "--format", "github"}, env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kerno-lum: cannot write the step summary /dev/full: No space left on device\n");
+#endif
 }
 
 TEST(CheckFormats, FileUrisAndCommandEscapes) {
