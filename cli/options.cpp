@@ -40,13 +40,16 @@ const CommandRow commands[] = {
     {CommandId::check, "check", "PROJECT...", 1, 0, "a PROJECT file",
      "report what would make the build fail or the app wrong",
      "Prints what would make the build fail or the app wrong, one line per finding\n"
-     "(\"error: FIELD: message [RULE]\" or \"warning: FIELD: message [RULE]\"); exits 1 when\n"
-     "there is an error (with --strict, a warning too). With several projects each line starts with the project\n"
-     "path as given and \": \" (in JSON, each finding has a \"project\"). A project that cannot\n"
-     "be read is an error of the rule unreadable-project. Every finding names its rule (JSON's\n"
-     "\"rule\", SARIF's ruleId; the rules: docs/checks.md of the source). --format sarif writes\n"
-     "one SARIF 2.1.0 log with a region of the project file's bytes for each finding; github\n"
-     "one workflow command per finding (\"::error file=PATH,title=kerno-lum RULE::FIELD: ...\").\n",
+     "(\"error: FIELD: message [RULE]\" or \"warning: FIELD: message [RULE]\"; on a terminal\n"
+     "the counts follow on standard error); exits 1 when there is an error (with --strict, a\n"
+     "warning too). With several projects each line starts with the project path as given\n"
+     "and \": \" (in JSON, each finding has a \"project\"). A project that cannot be read is\n"
+     "an error of the rule unreadable-project. Every finding names its rule (JSON's \"rule\",\n"
+     "SARIF's ruleId; the rules: docs/checks.md of the source). --format sarif writes one\n"
+     "SARIF 2.1.0 log with a region of the project file's bytes for each finding; github one\n"
+     "workflow command per finding (\"::error file=PATH,title=kerno-lum RULE::FIELD: ...\"),\n"
+     "errors first, then a ::notice with the counts, and with GITHUB_STEP_SUMMARY set a\n"
+     "Markdown table of the findings appended to that file.\n",
      run_check},
     {CommandId::diff, "diff", "A B", 2, 2, "two project files, A and B", "print the fields in which two projects differ",
      "Prints each field whose value differs, in field order, as show prints it: \"FIELD: OLD ->\n"
