@@ -23,7 +23,9 @@ void write_finding_text(Sink& out, const std::string* project, const Finding& fi
     append_subject_name(out.buffer(), finding.subject);
     out.append(": ");
     shown_text(out.buffer(), finding.message);
-    out.put('\n');
+    out.append(" [");
+    out.append(rule_info(finding.rule).id);
+    out.append("]\n");
 }
 
 std::optional<ListIndent> findings_indent(Format format) {
@@ -57,8 +59,14 @@ CheckWriter::CheckWriter(Sink& out, const CheckTarget& target) : out_(out), targ
     if (format == Format::json && target.project) project_utf8_ = ansi_to_utf8(*target.project, 65001);
     if (format == Format::sarif) {
         // Everything between a result's message and its region's offset is the project's.
-        file_location_ = "\"}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": ";
-        json_string(file_location_, file_uri(target.file, backslash_separates_paths));
+        // Standard input has no URI: the run's one artifact, which says what it is.
+        file_location_ = "\"}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {";
+        if (target.standard_input) {
+            file_location_ += "\"index\": 0";
+        } else {
+            file_location_ += "\"uri\": ";
+            json_string(file_location_, file_uri(target.file, backslash_separates_paths));
+        }
         file_location_ += "}, \"region\": {\"byteOffset\": ";
     }
     if (format == Format::github) {
@@ -139,7 +147,10 @@ void CheckWriter::sarif_result(const Finding& finding) {
 }
 
 void CheckWriter::github_command(const Finding& finding) {
-    std::string& text = out_.buffer();
+    if (target_.summary && target_.held) summary_row(finding);
+    // Errors go out at once; warnings wait for every project's errors.
+    const bool held = finding.level == Level::warning && target_.held;
+    std::string& text = held ? target_.held->warnings : out_.buffer();
     text.append("::").append(level_name(finding.level)).append(" ").append(file_location_);
     github_property(text, rule_info(finding.rule).id);
     text.append("::");
@@ -147,13 +158,28 @@ void CheckWriter::github_command(const Finding& finding) {
     text.append(": ");
     github_data(text, finding.message);
     text += '\n';
-    out_.spill();
+    if (!held) out_.spill();
+}
+
+void CheckWriter::summary_row(const Finding& finding) {
+    const bool error = finding.level == Level::error;
+    std::string& row = error ? target_.held->error_rows : target_.held->warning_rows;
+    row += "| ";
+    markdown_cell(row, ansi_to_utf8(target_.file, 65001));
+    row.append(" | ").append(level_name(finding.level)).append(" | ").append(rule_info(finding.rule).id);
+    row += " | ";
+    append_subject_name(row, finding.subject);
+    row += " | ";
+    markdown_cell(row, finding.message);
+    row += " |\n";
 }
 
 void write_sarif_head(Sink& out) {
     std::string& text = out.buffer();
     text.append("{\n  \"$schema\": \"").append(sarif_schema).append("\",\n  \"version\": \"2.1.0\",\n  \"runs\": [\n    {\n");
+    text.append("      \"automationDetails\": {\"id\": \"kerno-lum/check/\"},\n");
     text.append("      \"tool\": {\n        \"driver\": {\n          \"name\": \"kerno-lum\",\n");
+    text.append("          \"fullName\": \"kerno-lum " KERNO_VERSION "\",\n");
     text.append("          \"version\": \"" KERNO_VERSION "\",\n");
     text.append("          \"informationUri\": ");
     json_string(text, KERNO_HOMEPAGE_URL);
@@ -174,7 +200,10 @@ void write_sarif_head(Sink& out) {
     out.spill();
 }
 
-void write_sarif_tail(Sink& out) { out.append("\n    }\n  ]\n}\n"); }
+void write_sarif_tail(Sink& out, bool standard_input) {
+    if (standard_input) out.append(",\n      \"artifacts\": [{\"description\": {\"text\": \"standard input\"}}]");
+    out.append("\n    }\n  ]\n}\n");
+}
 
 std::string file_uri(std::string_view path, bool backslash_separates) {
     std::string out;
@@ -226,5 +255,52 @@ void github_escape(std::string& out, std::string_view text, bool property) {
 
 void github_data(std::string& out, std::string_view text) { github_escape(out, text, false); }
 void github_property(std::string& out, std::string_view text) { github_escape(out, text, true); }
+
+namespace {
+
+// "1 project", "2 projects".
+std::string counted(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string finding_counts(std::size_t errors, std::size_t warnings, std::size_t projects) {
+    return counted(errors, "error", "errors") + ", " + counted(warnings, "warning", "warnings") + " in " +
+           counted(projects, "project", "projects");
+}
+
+void write_github_notice(Sink& out, std::string_view counts) {
+    std::string& text = out.buffer();
+    text.append("::notice title=");
+    github_property(text, "kerno-lum check");
+    text.append("::");
+    github_data(text, counts);
+    text += '\n';
+    out.spill();
+}
+
+std::string github_step_summary(const std::vector<GithubHeld>& projects, std::size_t errors, std::size_t warnings) {
+    std::string out = "### kerno-lum check\n\n";
+    if (errors + warnings == 0)
+        return out.append("No findings in ").append(counted(projects.size(), "project", "projects")).append(".\n\n");
+    out.append(finding_counts(errors, warnings, projects.size()));
+    out.append(".\n\n| project | level | rule | field | message |\n|---|---|---|---|---|\n");
+    for (const GithubHeld& p : projects) out += p.error_rows;
+    for (const GithubHeld& p : projects) out += p.warning_rows;
+    return out += '\n';
+}
+
+void markdown_cell(std::string& out, std::string_view utf8) {
+    for (const char c : shown_text(utf8)) {
+        switch (c) {
+            case '|': out += "&#124;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            default: out += c;
+        }
+    }
+}
 
 }  // namespace kerno

@@ -185,28 +185,58 @@ int convert_one(const Call& call, const std::string& path, const ProjectGuard& p
     return 1;
 }
 
+// What check gathers over all projects: the counts of its findings, and in the GitHub form
+// each project's held warnings and summary rows (by its index).
+struct CheckRun {
+    std::vector<GithubHeld> held;
+    std::atomic<std::size_t> errors{0}, warnings{0};
+};
+
 // One project of check, in the form asked for; with several (several true) each finding
 // names its project, and JSON and SARIF give pieces of one list. A project that cannot be
-// read is a finding of its own.
-int check_one(const Call& call, const std::string& path, bool several, Sink& out) {
+// read is a finding of its own. run gathers the counts, and github's held warnings.
+int check_one(const Call& call, std::size_t index, bool several, Sink& out, CheckRun& run) {
+    const std::string& path = call.options.projects[index];
     Project project;
     const LoadResult loaded = load_with_settings(call, path, project);
     const Format format = call.options.format;
-    CheckWriter writer(out, {format, several ? &path : nullptr, loaded.opened_path, loaded.ok ? &project : nullptr,
-                             loaded.layout, several && findings_indent(format), call.color_out});
+    CheckTarget target{format, several ? &path : nullptr, loaded.opened_path, loaded.ok ? &project : nullptr,
+                       loaded.layout, several && findings_indent(format), call.color_out};
+    target.standard_input = path == "-";
+    if (format == Format::github) {
+        target.held = &run.held[index];
+        target.summary = !call.env.step_summary.empty();
+    }
+    CheckWriter writer(out, target);
     if (loaded.ok) check_project(project, check_context(call, loaded), [&](const Finding& f) { writer.write(f); });
     else writer.write(unreadable_project(loaded.opened_path, loaded.reason));
     writer.end();
+    run.errors += writer.errors();
+    run.warnings += writer.warnings();
     return loaded.ok ? check_status(call, writer) : 1;
 }
 
-// Runs one(call, path, out, err) for every project: one alone straight into the outputs,
+// The end of check's GitHub form: every project's warnings after all errors, the counts, and
+// the step summary appended to its file when GITHUB_STEP_SUMMARY names one (a summary that
+// cannot be written fails the call, as any failed write does).
+int finish_github(const Call& call, const CheckRun& run, int status, Sink& out, Sink& err) {
+    for (const GithubHeld& held : run.held) out.append(held.warnings);
+    write_github_notice(out, finding_counts(run.errors, run.warnings, run.held.size()));
+    const std::string& file = call.env.step_summary;
+    if (file.empty()) return status;
+    std::string reason;
+    if (append_to_file(file, github_step_summary(run.held, run.errors, run.warnings), reason)) return status;
+    say(call, err, "cannot write the step summary " + file + ": " + reason);
+    return std::max(status, 1);
+}
+
+// Runs one(index, out, err) for every project: one alone straight into the outputs,
 // several each into outputs of its own, up to --jobs at once, emitted in the order given.
 // With joined the outputs are pieces of one JSON list, indented so. The status is the worst.
 template <typename One>
 int for_each_project(const Call& call, Sink& out, Sink& err, const std::optional<ListIndent>& joined, const One& one) {
     const std::vector<std::string>& projects = call.options.projects;
-    if (projects.size() == 1) return one(projects[0], out, err);
+    if (projects.size() == 1) return one(std::size_t{0}, out, err);
     const unsigned jobs = call.options.jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
     const bool joined_json = joined.has_value();
     JsonList list(out, joined ? joined->item : "", joined ? joined->close : "", joined_json);
@@ -215,7 +245,7 @@ int for_each_project(const Call& call, Sink& out, Sink& err, const std::optional
         [&](std::size_t index) {
             Sink project_out, project_err;  // held until this project's turn
             Outcome outcome;
-            outcome.status = one(projects[index], project_out, project_err);
+            outcome.status = one(index, project_out, project_err);
             outcome.out = project_out.take_text();
             outcome.err = project_err.take_text();
             return outcome;
@@ -248,8 +278,8 @@ int run_convert(const Call& call, Sink& out, Sink& err) {
     }
     const ProjectGuard guard = make_project_guard(std::move(projects));
     std::atomic<bool> wrote{false};
-    const int status = for_each_project(call, out, err, std::nullopt, [&](const std::string& path, Sink& o, Sink& e) {
-        return convert_one(call, path, guard, wrote, o, e);
+    const int status = for_each_project(call, out, err, std::nullopt, [&](std::size_t index, Sink& o, Sink& e) {
+        return convert_one(call, call.options.projects[index], guard, wrote, o, e);
     });
     // Said once a script names that folder; a call that wrote none has nothing to warn of.
     if (wrote && !call.options.program_folder && call.env.program_folder_guessed)
@@ -262,11 +292,18 @@ int run_check(const Call& call, Sink& out, Sink& err) {
     const bool several = call.options.projects.size() > 1;
     const Format format = call.options.format;
     if (format == Format::sarif) write_sarif_head(out);
+    const std::vector<std::string>& projects = call.options.projects;
+    CheckRun run;
+    run.held.resize(format == Format::github ? projects.size() : 0);
     const int status = for_each_project(
         call, out, err, several ? findings_indent(format) : std::nullopt,
-        [&](const std::string& path, Sink& o, Sink&) { return check_one(call, path, several, o); });
-    if (format == Format::sarif) write_sarif_tail(out);
+        [&](std::size_t index, Sink& o, Sink&) { return check_one(call, index, several, o, run); });
+    if (format == Format::sarif) write_sarif_tail(out, std::find(projects.begin(), projects.end(), "-") != projects.end());
     else if (format == Format::json) out.put('\n');
+    else if (format == Format::github) return finish_github(call, run, status, out, err);
+    // On a terminal, the text's findings end with their counts, below the lines.
+    else if (call.env.stderr_is_terminal && run.errors + run.warnings > 0)
+        say(call, err, finding_counts(run.errors, run.warnings, projects.size()));
     return status;
 }
 

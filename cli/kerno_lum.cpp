@@ -24,7 +24,8 @@ int usage_error(Sink& err, bool color, const std::string& message, const Command
 
 bool use_color(std::optional<ColorMode> mode, bool terminal, const CliEnv& env) {
     const ColorMode chosen = mode.value_or(ColorMode::automatic);
-    return chosen == ColorMode::always || (chosen == ColorMode::automatic && terminal && !env.no_color);
+    return chosen == ColorMode::always ||
+           (chosen == ColorMode::automatic && terminal && !env.no_color && !env.dumb_terminal);
 }
 
 // A global option alone: --help, --version or --generate KIND.
@@ -59,8 +60,7 @@ int run_command(const std::vector<std::string>& args, const CliEnv& env, Sink& o
     Options o;
     o.command = find_command(args[0]);
     if (!o.command)
-        return usage_error(err, use_color(std::nullopt, env.stderr_is_terminal, env), "unknown command: " + args[0],
-                           nullptr);
+        return usage_error(err, use_color(std::nullopt, env.stderr_is_terminal, env), unknown_command(args[0]), nullptr);
     const std::string problem = parse_options(args, o);
     Call call{o, env, o.codepage.value_or(env.codepage), {}};
     call.color_out = use_color(o.color, env.stdout_is_terminal, env);

@@ -28,6 +28,10 @@ struct CliEnv {
     bool stdout_is_terminal = false;  // colour goes to terminals only
     bool stderr_is_terminal = false;
     bool no_color = false;            // NO_COLOR is set and not empty
+    bool dumb_terminal = false;       // TERM is "dumb": a terminal that shows no colour
+    // GITHUB_STEP_SUMMARY: the file that check --format github appends its table to; empty
+    // when not set.
+    std::string step_summary;
     std::string program_folder_problem;  // why program_folder is unknown
 };
 

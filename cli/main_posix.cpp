@@ -1,6 +1,6 @@
 // kerno-lum entry point on POSIX systems: UTF-8 arguments, folder of /proc/self/exe, the
 // temporary file removed on an interrupt, a write over the file-size limit reported,
-// terminals and NO_COLOR for colour.
+// terminals, NO_COLOR and TERM for colour, GitHub's step summary file.
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
     env.stderr_is_terminal = ::isatty(STDERR_FILENO) == 1;
     const char* no_color = std::getenv("NO_COLOR");
     env.no_color = no_color && *no_color;
+    const char* term = std::getenv("TERM");
+    env.dumb_terminal = term && std::strcmp(term, "dumb") == 0;
+    if (const char* summary = std::getenv("GITHUB_STEP_SUMMARY")) env.step_summary = summary;
     // The sinks buffer: each of their pieces goes out in one write, with no copy in stdio.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     kerno::Sink out(kerno::stream_drain(stdout)), err(kerno::stream_drain(stderr));

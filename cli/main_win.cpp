@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/kerno_lum.h"
@@ -66,6 +67,9 @@ int wmain(int argc, wchar_t** argv) {
     env.stderr_is_terminal = colour_console(STD_ERROR_HANDLE);
     const wchar_t* no_color = _wgetenv(L"NO_COLOR");
     env.no_color = no_color && *no_color;
+    const wchar_t* term = _wgetenv(L"TERM");
+    env.dumb_terminal = term && std::wstring_view(term) == L"dumb";
+    if (const wchar_t* summary = _wgetenv(L"GITHUB_STEP_SUMMARY")) env.step_summary = kerno::wide_to_utf8(summary);
     kerno::Sink out(std_drain(stdout, STD_OUTPUT_HANDLE)), err(std_drain(stderr, STD_ERROR_HANDLE));
     return kerno::run_kerno_lum(args, env, out, err);
 }

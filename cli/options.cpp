@@ -40,13 +40,16 @@ const CommandRow commands[] = {
     {CommandId::check, "check", "PROJECT...", 1, 0, "a PROJECT file",
      "report what would make the build fail or the app wrong",
      "Prints what would make the build fail or the app wrong, one line per finding\n"
-     "(\"error: FIELD: message\" or \"warning: FIELD: message\"); exits 1 when there is an error\n"
-     "(with --strict, a warning too). With several projects each line starts with the project\n"
-     "path as given and \": \" (in JSON, each finding has a \"project\"). A project that cannot\n"
-     "be read is an error of the rule unreadable-project. Every finding names its rule (JSON's\n"
-     "\"rule\", SARIF's ruleId; the rules: docs/checks.md of the source). --format sarif writes\n"
-     "one SARIF 2.1.0 log with a region of the project file's bytes for each finding; github\n"
-     "one workflow command per finding (\"::error file=PATH,title=kerno-lum RULE::FIELD: ...\").\n",
+     "(\"error: FIELD: message [RULE]\" or \"warning: FIELD: message [RULE]\"; on a terminal\n"
+     "the counts follow on standard error); exits 1 when there is an error (with --strict, a\n"
+     "warning too). With several projects each line starts with the project path as given\n"
+     "and \": \" (in JSON, each finding has a \"project\"). A project that cannot be read is\n"
+     "an error of the rule unreadable-project. Every finding names its rule (JSON's \"rule\",\n"
+     "SARIF's ruleId; the rules: docs/checks.md of the source). --format sarif writes one\n"
+     "SARIF 2.1.0 log with a region of the project file's bytes for each finding; github one\n"
+     "workflow command per finding (\"::error file=PATH,title=kerno-lum RULE::FIELD: ...\"),\n"
+     "errors first, then a ::notice with the counts, and with GITHUB_STEP_SUMMARY set a\n"
+     "Markdown table of the findings appended to that file.\n",
      run_check},
     {CommandId::diff, "diff", "A B", 2, 2, "two project files, A and B", "print the fields in which two projects differ",
      "Prints each field whose value differs, in field order, as show prints it: \"FIELD: OLD ->\n"
@@ -96,6 +99,8 @@ constexpr OptionRow with_short(OptionRow row, std::string_view short_name) {
     return row;
 }
 
+std::string listed(const std::vector<std::string>& words);
+
 // The checks of values that their kind does not check.
 std::string utf8_text(std::string_view name, const std::string& value) {
     // Both folders go into the UTF-8 script and into check's output as they are.
@@ -103,7 +108,11 @@ std::string utf8_text(std::string_view name, const std::string& value) {
 }
 std::string known_codepage(std::string_view, const std::string& value) {
     const std::optional<unsigned> codepage = parse_count(value);
-    return codepage && codepage_supported(*codepage) ? std::string() : "unknown code page: " + value;
+    if (codepage && codepage_supported(*codepage)) return {};
+    std::vector<std::string> known;
+    for (const unsigned number : KNOWN_CODEPAGES)
+        if (codepage_supported(number)) known.push_back(std::to_string(number));
+    return "unknown code page: " + value + " (known: " + listed(known) + ")";
 }
 
 // The choices, in the order of their enums.
@@ -202,6 +211,8 @@ void store(std::optional<Enum>& field, const std::string&, unsigned choice) {
 // Checks value as the row's kind and its check say, then sets the row's member of o;
 // returns a problem, or empty.
 std::string take(const OptionRow& row, const std::string& value, Options& o) {
+    // "--output=" or --output '' (an unset variable in a script) names nothing.
+    if (takes_value(row) && value.empty()) return std::string(row.name) + " needs a value";
     unsigned choice = row.sets;
     if (row.kind == OptionKind::choice) {
         const std::vector<std::string> words = choice_words(row);
@@ -293,6 +304,41 @@ void append_options(std::string& out, const CommandRow* command) {
         if (!is_global(row) && (!command || takes_option(*command, row))) append_option(out, row);
 }
 
+// The edit distance of two words: insertions, deletions, substitutions and swaps of two
+// neighbours, each one edit (Damerau-Levenshtein, optimal string alignment).
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// " (did you mean X?)" with the words nearest to word, when they are near enough to be a
+// slip of it: at most two edits, and fewer than its letters (dashes aside); empty otherwise.
+std::string did_you_mean(std::string_view word, const std::vector<std::string>& words) {
+    const std::size_t letters = word.size() - std::min(word.find_first_not_of('-'), word.size());
+    std::size_t best = std::min<std::size_t>(2, letters ? letters - 1 : 0);
+    std::vector<std::string> nearest;
+    for (const std::string& candidate : words) {
+        // Words whose lengths differ by more than two are further apart than any slip (and
+        // an argument of any length costs no table of its size).
+        if (word.size() > candidate.size() + 2 || candidate.size() > word.size() + 2) continue;
+        const std::size_t distance = edit_distance(word, candidate);
+        if (distance > best || distance == 0) continue;
+        if (distance < best) nearest.clear();
+        best = distance;
+        if (std::find(nearest.begin(), nearest.end(), candidate) == nearest.end()) nearest.push_back(candidate);
+    }
+    return nearest.empty() ? std::string() : " (did you mean " + listed(nearest) + "?)";
+}
+
 // What the arguments say once all are read: the projects a command needs, and the options
 // that do not go together.
 std::string check_combination(const Options& o) {
@@ -317,8 +363,12 @@ std::string parse_option(const std::vector<std::string>& args, std::size_t& i, O
     const std::size_t eq = word.starts_with("--") ? word.find('=') : std::string::npos;
     const std::string name = word.substr(0, eq);
     const OptionRow* row = find_option(name);
-    if (!row || !takes_option(*o.command, *row))
-        return "unknown option for " + std::string(o.command->name) + ": " + name;
+    if (!row || !takes_option(*o.command, *row)) {
+        std::vector<std::string> taken;
+        for (const OptionRow& r : options)
+            if (takes_option(*o.command, r)) taken.emplace_back(r.name);
+        return "unknown option for " + std::string(o.command->name) + ": " + name + did_you_mean(name, taken);
+    }
     if (is_global(*row) && args.size() != 2) return word + " takes no other arguments";
     std::string value;
     if (eq != std::string::npos) {
@@ -340,6 +390,14 @@ const CommandRow* find_command(std::string_view name) {
     for (const CommandRow& row : commands)
         if (row.name == name) return &row;
     return nullptr;
+}
+
+std::string unknown_command(const std::string& word) {
+    std::vector<std::string> words;
+    for (const CommandRow& row : commands) words.emplace_back(row.name);
+    for (const OptionRow& row : options)
+        if (is_global(row)) words.emplace_back(row.name);
+    return "unknown command: " + word + did_you_mean(word, words);
 }
 
 bool takes_option(const CommandRow& command, const OptionRow& option) {
@@ -435,7 +493,9 @@ std::string whole_help() {
            "--strict, a warning too; with several projects the worst of them; the others still\n"
            "run); 2 a usage error (nothing is done). diff: 0 the same, 1 different, 2 a refused\n"
            "file, a failed write or a usage error.\n"
-           "\nEnvironment: NO_COLOR, set and not empty, turns colour off (as --color never).\n"
+           "\nEnvironment: NO_COLOR, set and not empty, and TERM=dumb turn colour off (as --color\n"
+           "never). GITHUB_STEP_SUMMARY names the file that check --format github appends a\n"
+           "Markdown table of its findings to.\n"
            "--generate writes the man page or a shell's completion script to standard output.\n";
     return out;
 }

@@ -121,6 +121,10 @@ struct Call {
 std::span<const CommandRow> command_table();
 std::span<const OptionRow> option_table();
 const CommandRow* find_command(std::string_view name);
+// "unknown command: WORD", with the nearest commands or global options when WORD looks like
+// a slip of one: "unknown command: shwo (did you mean show?)". Unknown options get the same
+// suggestion from the options their command takes.
+std::string unknown_command(const std::string& word);
 bool takes_option(const CommandRow& command, const OptionRow& option);
 // A row that applies with no command (--help, --version, --generate): it stands alone.
 bool is_global(const OptionRow& option);

@@ -7,6 +7,43 @@
 
 namespace kerno {
 
+namespace {
+
+// What the numbers of a field stand for, after its value: an enumeration's name from its
+// value list ("1 (Variable By Sensors)", "(unknown)" outside the list), and the names of the
+// permissions whose flags are set ("(INTERNET, CAMERA=2)": a flag other than 1 with its
+// value; "(none)" when none is).
+void append_names(std::string& out, const Project& project, const FieldInfo& info) {
+    if (const std::span<const std::string_view> list = value_list(info.field); !list.empty()) {
+        const std::int32_t value = get_int(project, info.field);
+        out.append(" (").append(in_list(value, list.size()) ? list_name(list, value) : "unknown").append(")");
+    } else if (info.kind == FieldKind::flag_array) {
+        std::string names;
+        for (int k = 0; k < PERMISSION_COUNT; ++k) {
+            const std::int32_t flag = get_permission(project, k);
+            if (flag == 0) continue;
+            names.append(names.empty() ? "" : ", ").append(permission_name(k));
+            if (flag != 1) names.append("=").append(std::to_string(flag));
+        }
+        out.append(" (").append(names.empty() ? "none" : names).append(")");
+    }
+}
+
+// A resource entry: its SD-card flag apart from its path, "SD" for a file copied to the SD
+// card ("1"), "--" for one that is not ("0"), any other flag character as it is.
+void append_resource(std::string& out, std::string_view entry, const AnsiDecoder& decoder, std::string& converted) {
+    converted.clear();
+    if (!entry.empty()) {
+        if (entry.front() == '1' || entry.front() == '0') converted = entry.front() == '1' ? "SD" : "--";
+        else append_utf8(converted, entry.substr(0, 1), decoder);
+        converted += ' ';
+        append_utf8(converted, resource_path(entry), decoder);
+    }
+    shown_text(out, converted);
+}
+
+}  // namespace
+
 void show_text(Sink& out, const Project& project, const AnsiDecoder& decoder, bool show_secrets) {
     out.append("file_tag: " + std::to_string(project.file_tag) + "\n");
     out.append("revision: " + std::to_string(project.revision) + "\n");
@@ -15,19 +52,18 @@ void show_text(Sink& out, const Project& project, const AnsiDecoder& decoder, bo
         out.append(": ");
         if (!show_secrets && is_secret_field(info.field)) out.append(hidden_value(get_text(project, info.field)));
         else shown_text(out.buffer(), field_text(project, info.field, decoder.codepage));
+        append_names(out.buffer(), project, info);
         out.put('\n');
     }
     out.append("resources: " + std::to_string(project.resources.size()) + "\n");
-    // Entries as resource_text gives them, through the decoder made once for all of them.
+    // Entries through the decoder made once for all of them.
     std::string converted;
     std::size_t i = 0;
     for (std::string_view entry : project.resources) {
         out.append("resources[");
         out.append(std::to_string(++i));
         out.append("]: ");
-        converted.clear();
-        append_utf8(converted, entry, decoder);
-        shown_text(out.buffer(), converted);
+        append_resource(out.buffer(), entry, decoder, converted);
         out.put('\n');
     }
 }

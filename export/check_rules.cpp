@@ -129,9 +129,9 @@ std::string rules_markdown_table() {
 std::string rules_markdown_document() {
     std::string out =
         "# kerno-lum check: rules\n\n"
-        "Every finding of `kerno-lum check` names its rule: the `rule` member of `--json`, the `ruleId` of\n"
-        "`--format sarif`, the title of `--format github`. The ids do not change. Errors make `check` exit 1;\n"
-        "warnings do too with `--strict`.\n\n"
+        "Every finding of `kerno-lum check` names its rule: the `[RULE]` that ends its text line, the `rule`\n"
+        "member of `--json`, the `ruleId` of `--format sarif`, the title of `--format github`. The ids do\n"
+        "not change. Errors make `check` exit 1; warnings do too with `--strict`.\n\n"
         "This file is made from the program's rule table (`export/check_rules.cpp`) by\n"
         "`build/native/make_checks_doc docs/checks.md`; a test checks that the two agree.\n\n";
     out += rules_markdown_table();

@@ -152,7 +152,8 @@ struct Checker {
                              : value.size() == 6 && all_hex(value);
         if (!ok) add(Rule::invalid_colour, f, quoted(utf8(f)) + " is not a colour of the form " + (argb ? "0xAARRGGBB" : "RRGGBB"));
     }
-    void listed(Field f, std::size_t n) {
+    void listed(Field f) {
+        const std::size_t n = value_list(f).size();
         const std::int32_t v = get_int(p, f);
         if (!in_list(v, n))
             add(Rule::value_outside_list, f, std::to_string(v) + " is outside the list of values 1 to " + std::to_string(n));
@@ -235,9 +236,9 @@ struct Checker {
             xml_text(f);
             colour(f, true);
         }
-        listed(Field::console_font_size, font_size_names.size());
-        listed(Field::console_font_type, font_type_names.size());
-        listed(Field::screen_orientation, orientation_names.size());
+        listed(Field::console_font_size);
+        listed(Field::console_font_type);
+        listed(Field::screen_orientation);
     }
     void resources() {
         std::size_t next = 0;

@@ -113,6 +113,10 @@ void abandon_output(OutputFile& file);
 // The whole content at once, through the functions above.
 bool write_file_atomic(const std::string& path, std::string_view content, std::string& reason);
 
+// Appends bytes at the end of path (created when missing, never truncated), as a log that
+// other writers append to as well; on failure gives the reason.
+bool append_to_file(const std::string& path, std::string_view bytes, std::string& reason);
+
 // Whether path names a file to copy, links followed: found (a file that is not a folder),
 // missing (nothing by that name, a link to nothing, or a folder), or failed (the lookup
 // itself failed, reason given: a folder of the path that cannot be searched, a file where a

@@ -554,6 +554,22 @@ void abandon_output(OutputFile& file) {
     file.temp.clear();
 }
 
+bool append_to_file(const std::string& path, std::string_view bytes, std::string& reason) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        reason = errno_text(errno);
+        return false;
+    }
+    const bool written = write_all(fd, bytes);
+    const int write_errno = errno;
+    if (::close(fd) != 0 && written) {
+        reason = errno_text(errno);
+        return false;
+    }
+    if (!written) reason = errno_text(write_errno);
+    return written;
+}
+
 Lookup look_up_non_folder(const std::string& path, std::string& reason) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {

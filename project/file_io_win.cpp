@@ -241,12 +241,9 @@ bool open_output(const std::string& path, OutputFile& file, std::string& reason)
     return true;
 }
 
-bool write_output(OutputFile& file, std::string_view bytes, std::string& reason) {
-    if (file.handle == -1) {
-        reason = error_text(ERROR_INVALID_HANDLE);
-        return false;
-    }
-    HANDLE h = reinterpret_cast<HANDLE>(file.handle);
+namespace {
+
+bool write_handle(HANDLE h, std::string_view bytes, std::string& reason) {
     while (!bytes.empty()) {
         const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
         DWORD put = 0;
@@ -257,6 +254,31 @@ bool write_output(OutputFile& file, std::string_view bytes, std::string& reason)
         bytes.remove_prefix(put);
     }
     return true;
+}
+
+}  // namespace
+
+bool write_output(OutputFile& file, std::string_view bytes, std::string& reason) {
+    if (file.handle == -1) {
+        reason = error_text(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    return write_handle(reinterpret_cast<HANDLE>(file.handle), bytes, reason);
+}
+
+bool append_to_file(const std::string& path, std::string_view bytes, std::string& reason) {
+    HANDLE h = CreateFileW(widen(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        reason = error_text(GetLastError());
+        return false;
+    }
+    const bool written = write_handle(h, bytes, reason);
+    if (!CloseHandle(h) && written) {
+        reason = error_text(GetLastError());
+        return false;
+    }
+    return written;
 }
 
 bool commit_output(OutputFile& file, std::string& reason) {

@@ -49,6 +49,28 @@ bool too_short(std::size_t size, std::uint64_t needed, std::string* reason) {
     return true;
 }
 
+// A whole number with "," between groups of three digits: 544,434,472.
+std::string grouped(std::uint64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// A file too short for the entries its header counts (one byte each at least): what the
+// header claims, as what the file's first bytes say it is (a text file's letters read as a
+// count).
+bool too_short_for_entries(std::size_t size, std::uint64_t needed, std::uint64_t count, std::string* reason) {
+    if (size >= needed) return false;
+    if (reason)
+        *reason = "not a Kerno APK project: the file claims " + grouped(count) +
+                  (count == 1 ? " resource entry" : " resource entries") + " but holds " + grouped(size) +
+                  (size == 1 ? " byte" : " bytes");
+    return true;
+}
+
 // Where the resource entries start, and where the whole list ends as the length words say.
 struct ResourceList {
     std::vector<std::uint64_t> starts;
@@ -161,7 +183,7 @@ bool parse_bytes(std::string&& bytes, Project& out, std::string* reason, FileLay
     list.named_end = in.pos;
     if (count > 0) {
         needed += static_cast<std::uint64_t>(count);  // one byte per entry at least
-        if (too_short(size, needed, reason)) return false;
+        if (too_short_for_entries(size, needed, static_cast<std::uint64_t>(count), reason)) return false;
         list = find_resources(in, static_cast<std::size_t>(count));
     }
     std::vector<std::uint64_t>& resource_starts = list.starts;

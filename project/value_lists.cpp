@@ -5,6 +5,15 @@
 
 namespace kerno {
 
+std::span<const std::string_view> value_list(Field f) {
+    switch (f) {
+        case Field::console_font_size: return font_size_names;
+        case Field::console_font_type: return font_type_names;
+        case Field::screen_orientation: return orientation_names;
+        default: return {};
+    }
+}
+
 std::string list_name(std::span<const std::string_view> list, std::int32_t value) {
     if (in_list(value, list.size())) return std::string(list[static_cast<std::size_t>(value) - 1]);
     return std::to_string(value);

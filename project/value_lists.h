@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "project/project.h"
+
 namespace kerno {
 
 // 1-based lists: value v has the name at index v - 1.
@@ -16,6 +18,10 @@ inline constexpr std::array<std::string_view, 3> font_type_names = {"Monospace",
 inline constexpr std::array<std::string_view, 3> console_font_faces = {"Courier New", "Arial", "Times New Roman"};
 inline constexpr std::array<std::string_view, 5> orientation_names = {
     "Variable By Sensors", "Fixed Landscape", "Fixed Reverse Landscape", "Fixed Portrait", "Fixed Reverse Portrait"};
+
+// The list whose names an enumeration field's values stand for: console_font_size,
+// console_font_type and screen_orientation; an empty list for every other field.
+std::span<const std::string_view> value_list(Field f);
 
 // True when value is a valid 1-based index of a list of n names.
 constexpr bool in_list(std::int32_t value, std::size_t n) { return value >= 1 && static_cast<std::size_t>(value) <= n; }

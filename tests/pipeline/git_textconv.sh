@@ -29,8 +29,8 @@ expected='-revision: 3
 +app_name: Old Timer
 -resources: 0
 +resources: 2
-+resources[1]: 1lum-quill/data/tiles.png
-+resources[2]: 0lum-quill/source/lib.bas'
++resources[1]: SD lum-quill/data/tiles.png
++resources[2]: -- lum-quill/source/lib.bas'
 got=$(git diff | grep '^[-+][a-z]' | grep -v '^--- \|^+++ ')
 [ "$got" = "$expected" ] || fail "git diff of the working tree:
 $got"

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Validates kerno-lum check --format sarif with the SARIF Multitool (no error, no warning)
-for the example projects, projects at the edges of the format (broken in many ways), refused
-and missing ones and a name full of characters that URIs escape; checks that the results
-are the findings of --json, and that each region holds the bytes of what its finding names.
+"""Validates kerno-lum check --format sarif with the SARIF Multitool, with the rules of SARIF
+itself, of GitHub and of Azure DevOps (no error, no warning but those listed in WAIVED), for
+the example projects, projects at the edges of the format (broken in many ways), refused and
+missing ones, a name full of characters that URIs escape and a project from standard input;
+checks that the results are the findings of --json, and that each region holds the bytes of
+what its finding names.
 
 Usage: sarif_check.py KERNO_LUM MAKE_EXAMPLES SOURCE_DIR WORK_DIR MULTITOOL
 Exits 77 (skipped) when the Multitool is not installed, unless CI is set: then 1.
@@ -43,13 +45,17 @@ examples = sorted(os.path.relpath(p, source) for p in glob.glob(os.path.join(sou
 generated = sorted(glob.glob(os.path.join(work, "*.lum")))
 runs = [[p] for p in examples + generated] + [
     examples + generated + [os.path.join(work, "missing.lum")],
+    ["-"], [examples[0], "-"],  # standard input: examples/full.lum
 ]
+STDIN_FILE = os.path.join(source, "examples", "full.lum")
 
 logs = []
 for i, projects in enumerate(runs):
+    stdin = open(STDIN_FILE, "rb").read() if "-" in projects else None
     r = subprocess.run([kerno_lum, "check", *projects, "--apk-folder", apk, "--format", "sarif"], capture_output=True,
-                       cwd=source)
-    j = subprocess.run([kerno_lum, "check", *projects, "--apk-folder", apk, "--json"], capture_output=True, cwd=source)
+                       cwd=source, input=stdin)
+    j = subprocess.run([kerno_lum, "check", *projects, "--apk-folder", apk, "--json"], capture_output=True, cwd=source,
+                       input=stdin)
     what = " ".join(projects) if len(projects) == 1 else f"{len(projects)} projects"
     if r.returncode != j.returncode or r.returncode not in (0, 1) or r.stderr:
         fail(f"{what}: exit {r.returncode} (json {j.returncode}): {r.stderr.decode(errors='replace')}")
@@ -59,10 +65,20 @@ for i, projects in enumerate(runs):
         f.write(r.stdout)
     logs.append((what, path, projects, json.loads(r.stdout), json.loads(j.stdout)))
 
+# What the rules of GitHub and Azure DevOps ask for that these logs do not give, and why:
+# Azure DevOps' pipeline identity (an id under "azuredevops/pipeline/build/" and the build's
+# names and ids in automationDetails) exists only inside an Azure pipeline run, and the run's
+# category is a stable "kerno-lum/check/"; standard input has no URI, so its results point
+# to their artifact by index, where GitHub wants a URI.
+WAIVED = {"GHAzDO1019": None, "GHAzDO1020": None, "GH1017": "standard input"}
+
 # The Multitool, once for all logs (each start takes seconds).
 report = os.path.join(work, "validation.sarif")
 env = dict(os.environ, DOTNET_SYSTEM_GLOBALIZATION_INVARIANT="1", DOTNET_CLI_TELEMETRY_OPTOUT="1")
-v = subprocess.run([multitool, "validate", *[p for _, p, *_ in logs], "--output", report], capture_output=True, env=env)
+v = subprocess.run([multitool, "validate", *[p for _, p, *_ in logs], "--rule-kind", "Sarif;Gh;Ado", "--output", report],
+                   capture_output=True, env=env)
+stdin_logs = {os.path.basename(p) for _, p, projects, *_ in logs if "-" in projects}
+waived = 0
 if v.returncode != 0 or not os.path.exists(report):
     fail(f"Multitool exit {v.returncode}: {v.stdout.decode(errors='replace')}{v.stderr.decode(errors='replace')}")
 else:
@@ -76,10 +92,19 @@ else:
                 level = rules[result["ruleIndex"]].get("defaultConfiguration", {}).get("level")
             if (level or "warning") in ("error", "warning"):
                 where = result["locations"][0]["physicalLocation"]["artifactLocation"]["uri"]
-                fail(f"Multitool {level or 'warning'} {result['ruleId']} in {where}: {json.dumps(result['message'])}")
+                rule = result["ruleId"]
+                if rule in WAIVED and (WAIVED[rule] is None or os.path.basename(where) in stdin_logs):
+                    waived += 1
+                    continue
+                fail(f"Multitool {level or 'warning'} {rule} in {where}: {json.dumps(result['message'])}")
 
 
-def artifact_path(uri):
+def artifact_path(location, run):
+    if "uri" not in location:  # standard input: the run's artifact says so
+        if run["artifacts"][location["index"]] != {"description": {"text": "standard input"}}:
+            fail(f"artifact {location['index']}: {run['artifacts'][location['index']]}")
+        return os.fsencode(STDIN_FILE)
+    uri = location["uri"]
     if uri.startswith("file://"):
         return urllib.parse.unquote_to_bytes(urllib.parse.urlsplit(uri).path)
     return os.path.join(os.fsencode(source), urllib.parse.unquote_to_bytes(uri))
@@ -106,7 +131,12 @@ for what, path, projects, log, findings in logs:
         fail(f"{what}: {len(log['runs'])} runs")
         continue
     run = log["runs"][0]
-    rules = run["tool"]["driver"]["rules"]
+    driver = run["tool"]["driver"]
+    if run.get("automationDetails") != {"id": "kerno-lum/check/"} or driver.get("fullName") != f"kerno-lum {driver['version']}":
+        fail(f"{what}: automationDetails {run.get('automationDetails')}, fullName {driver.get('fullName')}")
+    if ("artifacts" in run) != ("-" in projects):
+        fail(f"{what}: artifacts {run.get('artifacts')}")
+    rules = driver["rules"]
     results = run["results"]
     if len(results) != len(findings):
         fail(f"{what}: {len(results)} results, {len(findings)} findings in --json")
@@ -119,7 +149,7 @@ for what, path, projects, log, findings in logs:
             continue
         location = result["locations"][0]["physicalLocation"]
         region = location["region"]
-        file = artifact_path(location["artifactLocation"]["uri"])
+        file = artifact_path(location["artifactLocation"], run)
         data = open(file, "rb").read() if os.path.exists(file) else b""
         part = data[region["byteOffset"]:region["byteOffset"] + region["byteLength"]]
         whole = region["byteOffset"] == 0 and region["byteLength"] == len(data)
@@ -152,7 +182,7 @@ for what, path, projects, log, findings in logs:
         if not ok and not (cut and whole):
             fail(f"{what}: {field} at {region} of {os.fsdecode(file)} holds {part[:40]!r}")
 
-print(f"{len(logs)} SARIF logs validated, {regions} regions checked")
+print(f"{len(logs)} SARIF logs validated ({waived} waived Multitool results), {regions} regions checked")
 if failures:
     print(f"{len(failures)} failure(s)")
     sys.exit(1)

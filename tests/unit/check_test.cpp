@@ -495,7 +495,7 @@ TEST_F(CheckCommand, ReportsFindingsAsLinesOrJsonAndExitsOneOnAnError) {
 
     CliResult r = run_cli({"check", project, "--apk-folder", dir});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(r.out, "warning: certificate_password: is empty, but a certificate is set\n");
+    EXPECT_EQ(r.out, "warning: certificate_password: is empty, but a certificate is set [certificate-without-password]\n");
     EXPECT_EQ(r.err, "");
     r = run_cli({"check", project, "--json", "--apk-folder", dir});
     EXPECT_EQ(r.status, 0);
@@ -505,14 +505,14 @@ TEST_F(CheckCommand, ReportsFindingsAsLinesOrJsonAndExitsOneOnAnError) {
     // --strict: the warning fails.
     r = run_cli({"check", project, "--strict", "--apk-folder", dir});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "warning: certificate_password: is empty, but a certificate is set\n");
+    EXPECT_EQ(r.out, "warning: certificate_password: is empty, but a certificate is set [certificate-without-password]\n");
 
     // Without --apk-folder the default folder is used (the test environment's), where nothing
     // exists.
     r = run_cli({"check", project});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "error: main_program: file not found: C:\\default apk\\lum-quill\\source\\main.bas\n"
-                     "warning: certificate_password: is empty, but a certificate is set\n");
+    EXPECT_EQ(r.out, "error: main_program: file not found: C:\\default apk\\lum-quill\\source\\main.bas [missing-source]\n"
+                     "warning: certificate_password: is empty, but a certificate is set [certificate-without-password]\n");
     EXPECT_EQ(r.err, "");
 
     set_text(p, Field::certificate_file, "");
@@ -525,14 +525,15 @@ TEST_F(CheckCommand, ReportsFindingsAsLinesOrJsonAndExitsOneOnAnError) {
     write_file(project, lum_bytes(p, 7));
     r = run_cli({"check", project, "--apk-folder", dir});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.rfind("warning: revision: settings not in the file; defaults used\nerror: app_name: is empty\n", 0), 0u)
+    EXPECT_EQ(r.out.rfind("warning: revision: settings not in the file; defaults used [unknown-revision]\n"
+                          "error: app_name: is empty [empty-required-text]\n", 0), 0u)
         << r.out;
 
     // A refused project is a finding about the whole file, with the reader's reason.
     write_file(project, "12345");
     r = run_cli({"check", project});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "error: file: " + project + ": not a Kerno APK project: the file holds 5 bytes, at least 8 are needed\n");
+    EXPECT_EQ(r.out, "error: file: " + project + ": not a Kerno APK project: the file holds 5 bytes, at least 8 are needed [unreadable-project]\n");
     EXPECT_EQ(r.err, "");
 
     EXPECT_EQ(run_cli({"check", project, "--output", "x"}).status, 2);
@@ -556,10 +557,10 @@ TEST_F(CheckCommand, SourcesThatCannotBeLookedUpOnTheDisk) {
     std::filesystem::permissions(path("locked"), std::filesystem::perms::none);
     const CliResult r = run_cli({"check", project, "--apk-folder", dir});
     std::filesystem::permissions(path("locked"), std::filesystem::perms::owner_all);
-    std::string expected = "error: main_program: cannot look up " + path("plain/main.bas") + ": Not a directory\n" +
-                           "error: icon_file: file not found: " + path("folder.png") + "\n";
+    std::string expected = "error: main_program: cannot look up " + path("plain/main.bas") + ": Not a directory [unreadable-source]\n" +
+                           "error: icon_file: file not found: " + path("folder.png") + " [missing-source]\n";
     if (geteuid() != 0)
-        expected += "error: certificate_file: cannot look up " + path("locked/release.keystore") + ": Permission denied\n";
+        expected += "error: certificate_file: cannot look up " + path("locked/release.keystore") + ": Permission denied [unreadable-source]\n";
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");

@@ -105,7 +105,7 @@ TEST_F(CliInput, HostileValuesAreShownEscaped) {
     EXPECT_NE(r.out.find("com.x\n::error file=evil.lum"), std::string::npos);
     // Arguments quoted in usage errors too.
     r = run_cli({"sh\x1Bow"});
-    EXPECT_EQ(r.err.rfind("kerno-lum: unknown command: sh\\x1Bow\n", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("kerno-lum: unknown command: sh\\x1Bow (did you mean show?)\n", 0), 0u) << r.err;
 }
 
 // A file shorter than the layout it names loads (the missing bytes read as zeros) and is
@@ -118,7 +118,7 @@ TEST_F(CliInput, CutFilesAreNamed) {
 
     CliResult r = run_cli({"check", path("cut.lum"), "--apk-folder", dir});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.rfind("error: file: " + cut_message + "\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("error: file: " + cut_message + " [truncated-project]\n", 0), 0u) << r.out;
     r = run_cli({"check", path("cut.lum"), "--json"});
     EXPECT_NE(r.out.find("\"rule\": \"truncated-project\", \"field\": \"file\", \"message\": \"" + cut_message),
               std::string::npos)
@@ -136,7 +136,7 @@ TEST_F(CliInput, CutFilesAreNamed) {
     std::filesystem::remove(path("cut.xml"));
     r = run_cli({"convert", path("cut.lum"), "--check", "--apk-folder", dir});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("error: file: " + cut_message + "\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("error: file: " + cut_message + " [truncated-project]\n"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(path("cut.xml")));
 }
 

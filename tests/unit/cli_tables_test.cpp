@@ -168,12 +168,12 @@ TEST(CliTables, EveryValueOptionTakesItsValueAfterAnEqualsSign) {
             EXPECT_EQ(a.color, b.color);
             EXPECT_EQ(a.projects, b.projects) << row.name;
         }
-    // The value may hold "=" and may be empty.
+    // The value may hold "="; an empty one names nothing and is refused.
     Options o;
     o.command = find_command("convert");
-    ASSERT_EQ(parse_options({"convert", "--set=app_name=a=b", "--apk-folder=", "a.lum"}, o), "");
+    ASSERT_EQ(parse_options({"convert", "--set=app_name=a=b", "a.lum"}, o), "");
     EXPECT_EQ(o.set_args, std::vector<std::string>{"app_name=a=b"});
-    EXPECT_EQ(o.apk_folder, std::optional<std::string>(""));
+    EXPECT_EQ(parse_options({"convert", "--apk-folder=", "a.lum"}, o), "--apk-folder needs a value");
 }
 
 TEST(CliTables, ProjectCountsAndValues) {
@@ -188,7 +188,6 @@ TEST(CliTables, ProjectCountsAndValues) {
         {{"convert", "a", "b", "c", "--jobs", "3"}, ""},
         {{"convert", "a", "--jobs"}, "--jobs needs a value"},
         {{"convert", "a", "--jobs", "0"}, "--jobs needs a whole number from 1, not 0"},
-        {{"show", "a", "--codepage", "7"}, "unknown code page: 7"},
         {{"convert", "a", "b", "--output", "x"}, "--output takes one PROJECT only"},
         {{"convert", "--", "--output", "-x"}, ""},
         {{"show", "--help", "a"}, "--help takes no other arguments"},

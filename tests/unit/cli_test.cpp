@@ -9,6 +9,7 @@
 #endif
 
 #include "export/build_script.h"
+#include "project/text.h"
 #include "project/value_lists.h"
 #include "tests/unit/fixture.h"
 #include "tests/unit/support.h"
@@ -167,6 +168,14 @@ TEST_F(Cli, RefusedProject) {
 
 TEST_F(Cli, UsageErrors) {
     write_file(path("p.lum"), lum_bytes(minimal_project()));
+    // The code pages that --codepage completes to, as far as this system converts them.
+    std::vector<std::string> known;
+    for (const unsigned codepage : KNOWN_CODEPAGES)
+        if (codepage_supported(codepage)) known.push_back(std::to_string(codepage));
+    ASSERT_GE(known.size(), 2u);  // 1252 and 65001 everywhere
+    std::string KNOWN = " (known: " + known[0];
+    for (std::size_t i = 1; i < known.size(); ++i) KNOWN += (i + 1 == known.size() ? " or " : ", ") + known[i];
+    KNOWN += ")";
     const struct {
         std::vector<std::string> args;
         std::string message;
@@ -178,8 +187,27 @@ TEST_F(Cli, UsageErrors) {
         {{"show", path("p.lum"), "--apk-folder", "x"}, "unknown option for show: --apk-folder"},
         {{"copy-list", path("p.lum"), "--json"}, "unknown option for copy-list: --json"},
         {{"show", path("p.lum"), "extra"}, "unexpected argument: extra"},
-        {{"show", path("p.lum"), "--codepage", "abc"}, "unknown code page: abc"},
-        {{"show", path("p.lum"), "--codepage", "4242"}, "unknown code page: 4242"},
+        {{"show", path("p.lum"), "--codepage", "abc"}, "unknown code page: abc" + KNOWN},
+        {{"show", path("p.lum"), "--codepage", "4242"}, "unknown code page: 4242" + KNOWN},
+        // A slip of a command or an option: the nearest ones it may be.
+        {{"shwo", path("p.lum")}, "unknown command: shwo (did you mean show?)"},
+        {{"cehck", path("p.lum")}, "unknown command: cehck (did you mean check?)"},
+        {{"--hlep"}, "unknown command: --hlep (did you mean --help?)"},
+        {{"show", path("p.lum"), "--jsn"}, "unknown option for show: --jsn (did you mean --json?)"},
+        {{"check", path("p.lum"), "--fromat=json"}, "unknown option for check: --fromat (did you mean --format?)"},
+        {{"convert", path("p.lum"), "--outptu", "x"}, "unknown option for convert: --outptu (did you mean --output?)"},
+        {{"show", path("p.lum"), "--jobz"}, "unknown option for show: --jobz"},  // show takes no --jobs
+        {{"diff", path("p.lum"), path("p.lum"), "--js"}, "unknown option for diff: --js"},  // too short to tell
+        {{"show", path("p.lum"), "--" + std::string(100000, 'j')}, "unknown option for show: --" + std::string(100000, 'j')},
+        // An empty value names nothing: a usage error, whichever way it is given.
+        {{"convert", path("p.lum"), "--output="}, "--output needs a value"},
+        {{"convert", path("p.lum"), "--output", ""}, "--output needs a value"},
+        {{"convert", path("p.lum"), "--program-folder", ""}, "--program-folder needs a value"},
+        {{"check", path("p.lum"), "--apk-folder="}, "--apk-folder needs a value"},
+        {{"show", path("p.lum"), "--codepage", ""}, "--codepage needs a value"},
+        {{"check", path("p.lum"), "--jobs="}, "--jobs needs a value"},
+        {{"check", path("p.lum"), "--format", ""}, "--format needs a value"},
+        {{"show", path("p.lum"), "--set", ""}, "--set needs a value"},
         // Options go into the UTF-8 script and JSON: bytes that are not UTF-8 are refused.
         {{"convert", path("p.lum"), "--apk-folder", "C:\\\xC4pk"}, "--apk-folder is not UTF-8 text"},
         {{"check", path("p.lum"), "--apk-folder", "\xED\xA0\x80"}, "--apk-folder is not UTF-8 text"},
@@ -197,7 +225,7 @@ TEST_F(Cli, UsageErrors) {
         {{"show", "-x"}, "unknown option for show: -x"},
         // "--option=value" is "--option value"; a flag takes no value.
         {{"show", path("p.lum"), "--json=yes"}, "--json takes no value"},
-        {{"show", path("p.lum"), "--codepage=4242"}, "unknown code page: 4242"},
+        {{"show", path("p.lum"), "--codepage=4242"}, "unknown code page: 4242" + KNOWN},
         {{"show", path("p.lum"), "--apk-folder=x"}, "unknown option for show: --apk-folder"},
         // A value error is as short as any other.
         {{"show", path("p.lum"), "--set", "version_name=12345678901"},
@@ -216,7 +244,7 @@ TEST_F(Cli, UsageErrors) {
         const CliResult r = run_cli(c.args);
         const std::string what = c.args.empty() ? std::string("(nothing)") : c.args[0] + " ... " + c.args.back();
         // One line, then where the help is: the command's when it is one.
-        const bool command = !c.args.empty() && c.args[0] != "frobnicate" && c.args[0][0] != '-';
+        const bool command = !c.args.empty() && c.message.rfind("unknown command: ", 0) != 0 && c.args[0][0] != '-';
         EXPECT_EQ(r.status, 2) << what;
         EXPECT_EQ(r.err, "kerno-lum: " + c.message + "\nTry 'kerno-lum " + (command ? c.args[0] + " " : "") + "--help'.\n")
             << what;
@@ -315,8 +343,12 @@ TEST_F(Cli, ShowAndCopyList) {
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* line : {"file_tag: 1297435723\n", "revision: 3\n", "app_name: Space Trader\n",
                              "console_title: H\xC3\xA4ndler console\n",
-                             "permissions: 1 1 0 0 0 0 1 1 2 0 0 0 0 0 0 0 0 1 0 1 0\n", "splash_time_ms: 2500\n",
-                             "lined_console: 0\n", "resources: 9\n", "resources[5]: 1lum-quill/data/maps/\n"})
+                             "permissions: 1 1 0 0 0 0 1 1 2 0 0 0 0 0 0 0 0 1 0 1 0 (WRITE_EXTERNAL_STORAGE, INTERNET, "
+                             "VIBRATE, WAKE_LOCK, CAMERA=2, ACCESS_NETWORK_STATE, ACCESS_WIFI_STATE)\n",
+                             "splash_time_ms: 2500\n", "lined_console: 0\n", "console_font_size: 1 (Small)\n",
+                             "console_font_type: 2 (Sans Serif)\n", "screen_orientation: 2 (Fixed Landscape)\n",
+                             "resources: 9\n", "resources[5]: SD lum-quill/data/maps/\n",
+                             "resources[6]: -- lum-quill/source/\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
     r = run_cli({"show", path("full.lum"), "--json"});
     ASSERT_EQ(r.status, 0);
@@ -334,6 +366,39 @@ TEST_F(Cli, ShowAndCopyList) {
     write_file(path("cyr.lum"), lum_bytes(cyr));
     r = run_cli({"show", path("cyr.lum"), "--codepage", "1251"});
     EXPECT_NE(r.out.find("app_name: \xD0\x90\n"), std::string::npos);
+}
+
+// show's text names what numbers stand for: an enumeration's value by its name in the value
+// list (values outside it as unknown), the permissions that are set, a resource's SD flag
+// apart from its path.
+TEST_F(Cli, ShowNamesWhatNumbersStandFor) {
+    Project p = minimal_project();
+    set_int(p, Field::advanced, 1);  // the look and feel as the file holds it
+    set_int(p, Field::console_font_size, 3);
+    set_int(p, Field::console_font_type, 0);
+    set_int(p, Field::screen_orientation, 5);
+    set_permission(p, 0, -1);
+    set_permission(p, 20, 1);
+    p.resources = {"0a.png", "1b/", "xc.txt", ""};
+    write_file(path("p.lum"), lum_bytes(p));
+    const CliResult r = run_cli({"show", path("p.lum")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"\nconsole_font_size: 3 (Large)\n", "\nconsole_font_type: 0 (unknown)\n",
+                             "\nscreen_orientation: 5 (Fixed Reverse Portrait)\n",
+                             "\npermissions: -1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 (WRITE_EXTERNAL_STORAGE=-1, "
+                             "CHANGE_WIFI_STATE)\n",
+                             "\nresources[1]: -- a.png\nresources[2]: SD b/\nresources[3]: x c.txt\nresources[4]: \n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    // Every name as the value lists hold it; JSON keeps its numbers.
+    for (std::int32_t v = 1; v <= static_cast<std::int32_t>(orientation_names.size()); ++v) {
+        const CliResult shown = run_cli({"show", path("p.lum"), "--set", "screen_orientation=" + std::to_string(v)});
+        EXPECT_NE(shown.out.find("\nscreen_orientation: " + std::to_string(v) + " (" +
+                                 std::string(orientation_names[static_cast<std::size_t>(v) - 1]) + ")\n"),
+                  std::string::npos);
+    }
+    const CliResult json = run_cli({"show", path("p.lum"), "--json"});
+    EXPECT_NE(json.out.find("\"screen_orientation\": 5,"), std::string::npos) << json.out;
+    EXPECT_EQ(json.out.find("Portrait"), std::string::npos);
 }
 
 TEST_F(Cli, TheCertificatePasswordIsPrintedOnlyOnRequest) {
@@ -361,7 +426,7 @@ TEST_F(Cli, TheCertificatePasswordIsPrintedOnlyOnRequest) {
          "{\"field\": \"certificate_password\", \"old\": \"(set, hidden)\", \"new\": \"(changed, hidden)\"}"},
         {{"diff", path("a.lum"), path("b.lum"), "--show-secrets"}, "certificate_password: s3cret&<\"pw\" -> other\n"},
         {{"check", path("a.lum"), "--set", "certificate_password=s3\x01"},
-         "error: certificate_password: a control character cannot be written in XML\n"},
+         "error: certificate_password: a control character cannot be written in XML [xml-control-character]\n"},
         {{"convert", path("a.lum"), "--output", "-", "--set", "certificate_password=\x01"}, "sign_with"},
     };
     for (const auto& c : cases) {
@@ -460,6 +525,12 @@ TEST_F(Cli, ColourOnlyOnATerminalAndNeverWithNoColor) {
     EXPECT_NE(run_with(false, true, always).out.find("\x1b[31merror"), std::string::npos);
     always.back() = "--color=never";
     EXPECT_EQ(run_with(true, false, always).out.find('\x1b'), std::string::npos);
+    // A dumb terminal shows no colour, unless it is asked for.
+    CliEnv dumb = test_env();
+    dumb.stdout_is_terminal = dumb.stderr_is_terminal = dumb.dumb_terminal = true;
+    EXPECT_EQ(run_cli(check, dumb).out.find('\x1b'), std::string::npos);
+    always.back() = "--color=always";
+    EXPECT_NE(run_cli(always, dumb).out.find("\x1b[31merror"), std::string::npos);
     // Messages: the prefix in bold.
     r = run_with(true, false, {"show", path("none.lum")});
     EXPECT_EQ(r.err.rfind("\x1b[1mkerno-lum:\x1b[0m " + path("none.lum") + ": ", 0), 0u) << r.err;
@@ -490,7 +561,7 @@ TEST_F(Cli, ShowTextWritesControlCharactersAsEscapes) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\napp_name: a\\x0Ab\\x1B[31m\\x09c\\x7F\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\npackage_name: com.x\\x0Apackage_name: forged\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\nresources[1]: 1d\\x00e\\x0D\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nresources[1]: SD d\\x00e\\x0D\n"), std::string::npos) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2 + 33 + 1 + 1) << "one line per field";
     // JSON stays exact.
     r = run_cli({"show", path("p.lum"), "--json"});

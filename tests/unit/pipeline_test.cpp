@@ -69,7 +69,11 @@ TEST_F(Pipeline, EverySettableFieldRoundTripsThroughSetAndShow) {
         const std::string name(f.name);
         const CliResult r = run_cli({"show", full, "--show-secrets", "--set", name + "=" + s.shown});
         ASSERT_EQ(r.status, 0) << name << ": " << r.err;
-        EXPECT_NE(r.out.find("\n" + name + ": " + s.shown + "\n"), std::string::npos) << name;
+        // The value as given, then what its numbers stand for, if anything.
+        const std::size_t at = r.out.find("\n" + name + ": " + s.shown);
+        ASSERT_NE(at, std::string::npos) << name;
+        const char after = r.out[at + 3 + name.size() + s.shown.size()];
+        EXPECT_TRUE(after == '\n' || after == ' ') << name;
     }
     EXPECT_EQ(read_file_or_empty(full), bytes);  // the project file is never written
 }
@@ -196,6 +200,16 @@ TEST_F(Pipeline, CheckOfSeveralProjectsNamesEachOne) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.rfind(c + ": error: version_code: ", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\n" + b + ": warning: app_folder: "), std::string::npos);
+    EXPECT_EQ(r.err, "");
+    // On a terminal the counts follow, on standard error; nothing when nothing is found.
+    CliEnv terminal = test_env();
+    terminal.stderr_is_terminal = true;
+    terminal.no_color = true;
+    const std::vector<std::string> args = {"check", c, a, b, "--apk-folder", path("apk")};
+    CliResult t = run_cli(args, terminal);
+    EXPECT_EQ(t.out, r.out);
+    EXPECT_EQ(t.err, "kerno-lum: 1 error, 1 warning in 3 projects\n");
+    EXPECT_EQ(run_cli({"check", a, "--apk-folder", path("apk")}, terminal).err, "");
     // JSON: one list, each finding with its project.
     r = run_cli({"check", c, a, b, "--apk-folder", path("apk"), "--json"});
     EXPECT_EQ(r.out.rfind("[\n  {\"project\": \"" + json(c) + "\", \"level\": \"error\", \"rule\": \"invalid-version-code\", \"field\": \"version_code\"", 0), 0u)
@@ -208,7 +222,8 @@ TEST_F(Pipeline, CheckOfSeveralProjectsNamesEachOne) {
     r = run_cli({"check", path("bad.lum"), b, "--apk-folder", path("apk")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, path("bad.lum") + ": error: file: " + path("bad.lum") +
-                         ": not a Kerno APK project: the file holds 2 bytes, at least 8 are needed\n" + warning);
+                         ": not a Kerno APK project: the file holds 2 bytes, at least 8 are needed [unreadable-project]\n" +
+                         warning);
     EXPECT_EQ(r.err, "");
     r = run_cli({"check", a, path("missing"), "--apk-folder", path("apk"), "--json"});
     EXPECT_EQ(r.status, 1);
@@ -219,6 +234,76 @@ TEST_F(Pipeline, CheckOfSeveralProjectsNamesEachOne) {
               0u)
         << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - 4), "}\n]\n");
+}
+
+// GitHub commands: every project's errors, then every project's warnings, each group in
+// the order of the projects, then the counts; GITHUB_STEP_SUMMARY gets the same findings as
+// a Markdown table, appended.
+TEST_F(Pipeline, GithubCommandsPutErrorsFirstAndSummariseTheStep) {
+    Project warned = minimal_project();  // two warnings
+    set_text(warned, Field::app_folder, "");
+    set_text(warned, Field::splash_image, "s.jpeg");
+    Project both = warned;  // an error between its warnings, and a hostile name
+    set_text(both, Field::app_name, "a|b<i>\n| x |");
+    set_text(both, Field::version_code, "0");
+    const std::string a = write_project("a.lum", warned), b = write_project("b.lum", both);
+    fs::create_directories(path("apk/lum-quill/source"));
+    write_file(path("apk/lum-quill/source/hello.bas"), "10 PRINT");
+    write_file(path("apk/s.jpeg"), "");
+    write_file(path("summary.md"), "earlier step\n");
+    CliEnv env = test_env();
+    env.step_summary = path("summary.md");
+    const std::vector<std::string> args = {"check", a, b, "--apk-folder", path("apk"), "--format", "github", "--jobs", "2"};
+    CliResult r = run_cli(args, env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines;  // level, file and rule of each command
+    for (std::istringstream in(r.out); std::getline(in, lines.emplace_back());) {}
+    lines.pop_back();
+    ASSERT_EQ(lines.size(), 6u) << r.out;
+    const auto command = [](const std::string& level, const std::string& file, const std::string& rule) {
+        std::string out = "::" + level + " file=";
+        github_property(out, file);
+        return out + ",title=kerno-lum " + rule + "::";
+    };
+    EXPECT_EQ(lines[0].rfind(command("error", b, "invalid-version-code"), 0), 0u) << r.out;
+    EXPECT_EQ(lines[1].rfind(command("warning", a, "empty-app-folder"), 0), 0u) << r.out;
+    EXPECT_EQ(lines[2].rfind(command("warning", a, "splash-image-extension"), 0), 0u) << r.out;
+    EXPECT_EQ(lines[3].rfind(command("warning", b, "empty-app-folder"), 0), 0u) << r.out;
+    EXPECT_EQ(lines[4].rfind(command("warning", b, "splash-image-extension"), 0), 0u) << r.out;
+    EXPECT_EQ(lines[5], "::notice title=kerno-lum check::1 error, 4 warnings in 2 projects");
+    const std::string summary = read_file_or_empty(path("summary.md"));
+    EXPECT_EQ(summary.rfind("earlier step\n### kerno-lum check\n\n1 error, 4 warnings in 2 projects.\n\n"
+                            "| project | level | rule | field | message |\n|---|---|---|---|---|\n| " + b +
+                                " | error | invalid-version-code | version_code | ",
+                            0),
+              0u)
+        << summary;
+    EXPECT_NE(summary.find("\n| " + a + " | warning | empty-app-folder | app_folder | is empty;"), std::string::npos);
+    EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 1 + 4 + 2 + 5 + 1);
+    // A project's text in a cell: one line, no cell break, no markup.
+    r = run_cli({"check", b, "--apk-folder", path("apk"), "--format", "github", "--set", "package_name=x|<b>&\n"}, env);
+    EXPECT_NE(read_file_or_empty(path("summary.md")).find("| package_name | \"x&#124;&lt;b&gt;&amp;\\x0A\" is not"),
+              std::string::npos)
+        << read_file_or_empty(path("summary.md"));
+    // Nothing found: one line says so.
+    fs::remove(path("summary.md"));
+    r = run_cli({"check", write_project("fine.lum", minimal_project()), "--apk-folder", path("apk"), "--format", "github"},
+                env);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file_or_empty(path("summary.md")), "### kerno-lum check\n\nNo findings in 1 project.\n\n");
+    // A summary that cannot be written fails the call, though the check passed.
+    env.step_summary = path("no/such/folder/summary.md");
+    r = run_cli({"check", path("fine.lum"), "--apk-folder", path("apk"), "--format", "github"}, env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("kerno-lum: cannot write the step summary " + env.step_summary + ": ", 0), 0u) << r.err;
+    EXPECT_TRUE(r.out.ends_with("in 1 project\n")) << r.out;
+#ifndef _WIN32
+    env.step_summary = "/dev/full";  // opens, and every write fails
+    r = run_cli({"check", path("fine.lum"), "--apk-folder", path("apk"), "--format", "github"}, env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kerno-lum: cannot write the step summary /dev/full: No space left on device\n");
+#endif
 }
 
 TEST(CheckFormats, FileUrisAndCommandEscapes) {
@@ -296,13 +381,15 @@ TEST_F(Pipeline, CheckFormatsNameTheRuleTheFileAndItsBytes) {
     const std::string package = ",title=kerno-lum invalid-package-name::package_name: \"a%0Ab%25\" is not a valid Android "
                                 "application id (two or more dot-separated segments, each a letter followed by letters, "
                                 "digits or _)\n";
+    // The error first, then the warning (found before it), then the counts.
     const std::size_t first = c.out.find("\n");
     ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(c.out.rfind("::warning file=", 0), 0u) << c.out;
-    EXPECT_TRUE(c.out.substr(0, first + 1).ends_with(file_name + app_folder)) << c.out;
-    EXPECT_EQ(c.out.substr(first + 1, 13), "::error file=") << c.out;
-    EXPECT_TRUE(c.out.ends_with(file_name + package)) << c.out;
-    EXPECT_EQ(std::count(c.out.begin(), c.out.end(), '\n'), 2);
+    EXPECT_EQ(c.out.rfind("::error file=", 0), 0u) << c.out;
+    EXPECT_TRUE(c.out.substr(0, first + 1).ends_with(file_name + package)) << c.out;
+    EXPECT_EQ(c.out.substr(first + 1, 15), "::warning file=") << c.out;
+    EXPECT_TRUE(c.out.ends_with(file_name + app_folder + "::notice title=kerno-lum check::1 error, 1 warning in 1 project\n"))
+        << c.out;
+    EXPECT_EQ(std::count(c.out.begin(), c.out.end(), '\n'), 3);
 
     c = run("sarif");
     EXPECT_EQ(c.status, 1);
@@ -343,13 +430,14 @@ TEST_F(Pipeline, RefusedProjectsAreFindingsInEveryForm) {
         EXPECT_EQ(r.status, 1) << format;
         EXPECT_EQ(r.err, "") << format;
         if (format == "text") {
-            EXPECT_EQ(r.out, "error: file: " + path("short.lum") + reason + "\n");
+            EXPECT_EQ(r.out, "error: file: " + path("short.lum") + reason + " [unreadable-project]\n");
         } else if (format == "json") {
             EXPECT_EQ(r.out, "[\n  {\"level\": \"error\", \"rule\": \"unreadable-project\", \"field\": \"file\", \"message\": \"" +
                                  json(path("short.lum")) + reason + "\"}\n]\n");
         } else if (format == "github") {
             EXPECT_EQ(r.out, "::error file=" + prop(path("short.lum")) + ",title=kerno-lum unreadable-project::file: " +
-                                 path("short.lum") + reason + "\n");
+                                 path("short.lum") + reason +
+                                 "\n::notice title=kerno-lum check::1 error, 0 warnings in 1 project\n");
         } else {
             EXPECT_NE(r.out.find("\"uri\": \"" + uri + "\"}, \"region\": {\"byteOffset\": 0, \"byteLength\": 5}}}]}"),
                       std::string::npos) << r.out;
@@ -375,7 +463,8 @@ TEST_F(Pipeline, RefusedProjectsAreFindingsInEveryForm) {
     r = run_cli({"check", fine, fine, "--format", "sarif", "--apk-folder", path("apk")});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.ends_with("\"results\": []\n    }\n  ]\n}\n")) << r.out;
-    EXPECT_EQ(run_cli({"check", fine, "--format", "github", "--apk-folder", path("apk")}).out, "");
+    EXPECT_EQ(run_cli({"check", fine, "--format", "github", "--apk-folder", path("apk")}).out,
+              "::notice title=kerno-lum check::0 errors, 0 warnings in 1 project\n");
 }
 
 // convert --check writes a project only when its check passes; the findings go to standard
@@ -403,19 +492,19 @@ TEST_F(Pipeline, ConvertCheckWritesOnlyWhatPassesTheCheck) {
     r = run_cli({"convert", clean, "--apk-folder", apk, "--check", "--set", "version_code="});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "error: version_code: \"\" is not a whole number from 1 to 2100000000\n");
+    EXPECT_EQ(r.err, "error: version_code: \"\" is not a whole number from 1 to 2100000000 [invalid-version-code]\n");
     EXPECT_EQ(read_file_or_empty(path("clean.xml")), "earlier");
 
     // Warnings are shown and written past, unless --strict.
     r = run_cli({"convert", warn, "--apk-folder", apk, "--check"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "warning: app_folder: is empty; asset paths would start at the assets folder's root\n");
+    EXPECT_EQ(r.err, "warning: app_folder: is empty; asset paths would start at the assets folder's root [empty-app-folder]\n");
     EXPECT_TRUE(fs::exists(path("warn.xml")));
     fs::remove(path("warn.xml"));
     r = run_cli({"convert", warn, clean, "--apk-folder", apk, "--check", "--strict", "--jobs", "2"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, path("clean.xml") + "\n");
-    EXPECT_EQ(r.err, warn + ": warning: app_folder: is empty; asset paths would start at the assets folder's root\n");
+    EXPECT_EQ(r.err, warn + ": warning: app_folder: is empty; asset paths would start at the assets folder's root [empty-app-folder]\n");
     EXPECT_FALSE(fs::exists(path("warn.xml")));
 }
 

@@ -71,6 +71,30 @@ TEST(Reader, SizeBoundaries) {
     }
 }
 
+// A file too short for the resource entries its header counts says how many it claims: a
+// text file's letters read as a count are far beyond its size.
+TEST(Reader, RefusalsNameWhatTheFileClaims) {
+    const struct {
+        std::string bytes, reason;
+    } cases[] = {
+        {"This is not a project, only a note kept beside the projects; it is ninety-eight bytes long....\r\n\r\n",
+         "the file claims 544,434,464 resource entries but holds 98 bytes"},
+        {header(3) + "ab", "the file claims 3 resource entries but holds 10 bytes"},
+        {header(1), "the file claims 1 resource entry but holds 8 bytes"},
+        {header(0x7FFFFFFF) + std::string(1000, '\0'), "the file claims 2,147,483,647 resource entries but holds 1,008 bytes"},
+        // Other refusals keep their words.
+        {"12345", "the file holds 5 bytes, at least 8 are needed"},
+        {header(0), "the file holds 8 bytes, at least 9 are needed"},
+    };
+    for (const auto& c : cases) {
+        Project p;
+        std::string reason;
+        EXPECT_FALSE(parse(c.bytes, p, &reason)) << c.reason;
+        EXPECT_EQ(reason, "not a Kerno APK project: " + c.reason);
+    }
+    EXPECT_EQ(std::string(cases[0].bytes).size(), 98u);
+}
+
 TEST(Reader, RevisionsFillWhatOlderFilesLack) {
     Project source = marked();
     set_int(source, Field::splash_time_ms, 9999);
