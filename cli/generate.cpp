@@ -156,6 +156,11 @@ std::string man_page() {
          roff("Set to any non-empty value, no colour is written (as with --color never); --color always still "
               "colours.") +
          "\n";
+    page += ".TP\n.B TERM\n" + roff("Set to dumb, no colour is written either; --color always still colours.") + "\n";
+    page += ".TP\n.B GITHUB_STEP_SUMMARY\n" +
+         roff("The file that check --format github appends a Markdown table of its findings to (a heading, the "
+              "counts, one row a finding); a summary that cannot be written fails the call.") +
+         "\n";
     page += ".SH EXAMPLES\n.nf\n";
     page += roff("kerno-lum convert game.lum --apk-folder /srv/apk") + "\n";
     page += roff("kerno-lum check --json *.lum") + "\n";
