@@ -59,15 +59,16 @@ CheckWriter::CheckWriter(Sink& out, const CheckTarget& target) : out_(out), targ
     if (format == Format::json && target.project) project_utf8_ = ansi_to_utf8(*target.project, 65001);
     if (format == Format::sarif) {
         // Everything between a result's message and its region's offset is the project's.
-        // Standard input has no URI: the run's one artifact, which says what it is.
-        file_location_ = "\"}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {";
+        // Standard input has no URI, which a physical location needs: a logical location
+        // names it, and its results have no region.
         if (target.standard_input) {
-            file_location_ += "\"index\": 0";
+            file_location_ = "\"}, \"locations\": [{\"logicalLocations\": [{\"name\": \"standard input\", "
+                             "\"kind\": \"module\"}]}]}";
         } else {
-            file_location_ += "\"uri\": ";
+            file_location_ = "\"}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": ";
             json_string(file_location_, file_uri(target.file, backslash_separates_paths));
+            file_location_ += "}, \"region\": {\"byteOffset\": ";
         }
-        file_location_ += "}, \"region\": {\"byteOffset\": ";
     }
     if (format == Format::github) {
         // A path that is not UTF-8 still gives commands the runner reads.
@@ -138,11 +139,13 @@ void CheckWriter::sarif_result(const Finding& finding) {
     text.append(": ");
     json_escaped(text, finding.message);
     text.append(file_location_);
-    const ByteSpan span = region(finding);
-    append_number(text, span.offset);
-    text.append(", \"byteLength\": ");
-    append_number(text, span.length);
-    text.append("}}}]}");
+    if (!target_.standard_input) {
+        const ByteSpan span = region(finding);
+        append_number(text, span.offset);
+        text.append(", \"byteLength\": ");
+        append_number(text, span.length);
+        text.append("}}}]}");
+    }
     out_.spill();
 }
 
@@ -174,10 +177,11 @@ void CheckWriter::summary_row(const Finding& finding) {
     row += " |\n";
 }
 
-void write_sarif_head(Sink& out) {
+void write_sarif_head(Sink& out, const std::optional<AzurePipeline>& azure) {
     std::string& text = out.buffer();
     text.append("{\n  \"$schema\": \"").append(sarif_schema).append("\",\n  \"version\": \"2.1.0\",\n  \"runs\": [\n    {\n");
-    text.append("      \"automationDetails\": {\"id\": \"kerno-lum/check/\"},\n");
+    text.append("      \"automationDetails\": ");
+    text.append(azure ? azure_automation_details(*azure) : "{\"id\": \"kerno-lum/check/\"}").append(",\n");
     text.append("      \"tool\": {\n        \"driver\": {\n          \"name\": \"kerno-lum\",\n");
     text.append("          \"fullName\": \"kerno-lum " KERNO_VERSION "\",\n");
     text.append("          \"version\": \"" KERNO_VERSION "\",\n");

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/azure_pipeline.h"
 #include "cli/output_pieces.h"
 #include "export/project_check.h"
 #include "project/lum_reader.h"
@@ -50,7 +51,7 @@ struct CheckTarget {
     bool color = false;  // text: the level words in colour (for a terminal)
     GithubHeld* held = nullptr;  // github: where the warnings wait (without it they go out)
     bool summary = false;        // github: the rows of the step summary too (into held)
-    bool standard_input = false;  // SARIF: the file is standard input, which has no URI
+    bool standard_input = false;  // SARIF: the file is standard input, which has no URI (nor region)
 };
 
 // Writes check's findings of one project as they come, in the target's form: text lines,
@@ -77,7 +78,8 @@ private:
     std::optional<JsonList> list_;
     std::string project_utf8_;  // JSON's "project"
     // What every finding of the file repeats, made once: SARIF the text from the end of the
-    // message to the region's offset (the artifact's URI within); github the properties
+    // message to the region's offset (the artifact's URI within), or for standard input to
+    // the end of the result; github the properties
     // before the rule, "file=PATH,title=kerno-lum ".
     std::string file_location_;
     std::size_t errors_ = 0, warnings_ = 0;
@@ -85,8 +87,10 @@ private:
 
 // The SARIF log up to the list of results (the run's category, the tool, its version and
 // every rule), and after it (with standard_input, the run's one artifact: standard input,
-// which has no URI; its results point to it by index). The results go between.
-void write_sarif_head(Sink& out);
+// which has no URI; its results name it as a logical location). The results go between.
+// The category is "kerno-lum/check/", or inside an Azure Pipelines build (azure) the
+// build's identity.
+void write_sarif_head(Sink& out, const std::optional<AzurePipeline>& azure);
 void write_sarif_tail(Sink& out, bool standard_input);
 
 // The URI of a file path for SARIF: a relative path stays relative, an absolute one becomes

@@ -291,7 +291,7 @@ int run_convert(const Call& call, Sink& out, Sink& err) {
 int run_check(const Call& call, Sink& out, Sink& err) {
     const bool several = call.options.projects.size() > 1;
     const Format format = call.options.format;
-    if (format == Format::sarif) write_sarif_head(out);
+    if (format == Format::sarif) write_sarif_head(out, call.env.azure_pipeline);
     const std::vector<std::string>& projects = call.options.projects;
     CheckRun run;
     run.held.resize(format == Format::github ? projects.size() : 0);

@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/azure_pipeline.h"
 #include "project/file_io.h"
 #include "project/sink.h"
 
@@ -32,6 +34,9 @@ struct CliEnv {
     // GITHUB_STEP_SUMMARY: the file that check --format github appends its table to; empty
     // when not set.
     std::string step_summary;
+    // Inside an Azure Pipelines build (TF_BUILD and the build's variables): its identity,
+    // which check --format sarif gives as the run's automationDetails.
+    std::optional<AzurePipeline> azure_pipeline;
     std::string program_folder_problem;  // why program_folder is unknown
 };
 

@@ -1,6 +1,6 @@
 // kerno-lum entry point on POSIX systems: UTF-8 arguments, folder of /proc/self/exe, the
 // temporary file removed on an interrupt, a write over the file-size limit reported,
-// terminals, NO_COLOR and TERM for colour, GitHub's step summary file.
+// terminals, NO_COLOR and TERM for colour, GitHub's step summary file, an Azure Pipelines build.
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/kerno_lum.h"
@@ -56,6 +58,10 @@ int main(int argc, char** argv) {
     const char* term = std::getenv("TERM");
     env.dumb_terminal = term && std::strcmp(term, "dumb") == 0;
     if (const char* summary = std::getenv("GITHUB_STEP_SUMMARY")) env.step_summary = summary;
+    env.azure_pipeline = kerno::azure_pipeline([](std::string_view name) -> std::optional<std::string> {
+        const char* value = std::getenv(std::string(name).c_str());
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    });
     // The sinks buffer: each of their pieces goes out in one write, with no copy in stdio.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     kerno::Sink out(kerno::stream_drain(stdout)), err(kerno::stream_drain(stderr));

@@ -5,6 +5,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,10 @@ int wmain(int argc, wchar_t** argv) {
     const wchar_t* term = _wgetenv(L"TERM");
     env.dumb_terminal = term && std::wstring_view(term) == L"dumb";
     if (const wchar_t* summary = _wgetenv(L"GITHUB_STEP_SUMMARY")) env.step_summary = kerno::wide_to_utf8(summary);
+    env.azure_pipeline = kerno::azure_pipeline([](std::string_view name) -> std::optional<std::string> {
+        const wchar_t* value = _wgetenv(kerno::utf8_to_wide(name).c_str());
+        return value ? std::optional<std::string>(kerno::wide_to_utf8(value)) : std::nullopt;
+    });
     kerno::Sink out(std_drain(stdout, STD_OUTPUT_HANDLE)), err(std_drain(stderr, STD_ERROR_HANDLE));
     return kerno::run_kerno_lum(args, env, out, err);
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Validates kerno-lum check --format sarif with the SARIF Multitool, with the rules of SARIF
-itself, of GitHub and of Azure DevOps (no error, no warning but those listed in WAIVED), for
+"""Validates kerno-lum check --format sarif with the SARIF Multitool (no error, no warning), for
 the example projects, projects at the edges of the format (broken in many ways), refused and
-missing ones, a name full of characters that URIs escape and a project from standard input;
-checks that the results are the findings of --json, and that each region holds the bytes of
-what its finding names.
+missing ones, a name full of characters that URIs escape and a project from standard input:
+each log made outside Azure Pipelines with the rules of SARIF itself and of GitHub, and made
+again in a simulated Azure Pipelines build also with those of Azure DevOps (which ask for the
+build's identity). Checks that the two logs differ only in the run's category, that the
+results are the findings of --json, and that each region holds the bytes of what its finding
+names.
 
 Usage: sarif_check.py KERNO_LUM MAKE_EXAMPLES SOURCE_DIR WORK_DIR MULTITOOL
 Exits 77 (skipped) when the Multitool is not installed, unless CI is set: then 1.
@@ -49,39 +51,67 @@ runs = [[p] for p in examples + generated] + [
 ]
 STDIN_FILE = os.path.join(source, "examples", "full.lum")
 
-logs = []
+# An Azure Pipelines build as its agent describes it, and what names it in the log.
+AZURE = {
+    "TF_BUILD": "True", "SYSTEM_COLLECTIONURI": "https://dev.azure.com/kerno-org/",
+    "SYSTEM_TEAMPROJECTID": "5b0c4f0e-2d1a-4c57-9a3e-7f6b8e2d9c10", "SYSTEM_TEAMPROJECT": "Games",
+    "SYSTEM_DEFINITIONID": "17", "BUILD_DEFINITIONID": "17", "BUILD_DEFINITIONNAME": "APK \"main\" build",
+    "SYSTEM_PHASEID": "8e4d2a61-3f0b-5c9e-a7d2-1b6c0e9f4a23", "SYSTEM_PHASENAME": "Check",
+    "SYSTEM_JOBID": "c2f1e0d9-8b7a-5c6d-9e0f-1a2b3c4d5e6f", "SYSTEM_JOBNAME": "Check job",
+    "BUILD_SOURCEBRANCH": "refs/heads/main", "BUILD_BUILDID": "2048",
+}
+AZURE_DETAILS = {
+    "id": "azuredevops/pipeline/build/kerno-org/5b0c4f0e-2d1a-4c57-9a3e-7f6b8e2d9c10/17/"
+          "8e4d2a61-3f0b-5c9e-a7d2-1b6c0e9f4a23/refs/heads/main/2048",
+    "properties": {
+        "azuredevops/pipeline/build/buildDefinitionId": "17",
+        "azuredevops/pipeline/build/buildDefinitionName": "APK \"main\" build",
+        "azuredevops/pipeline/build/phaseId": "8e4d2a61-3f0b-5c9e-a7d2-1b6c0e9f4a23",
+        "azuredevops/pipeline/build/phaseName": "Check",
+    },
+}
+ADO_NAMES = set(AZURE) | {"SYSTEM_TEAMFOUNDATIONCOLLECTIONURI"}
+outside = {k: v for k, v in os.environ.items() if k not in ADO_NAMES}  # even when the test runs in a build
+inside = dict(outside, **AZURE)
+PLAIN_CATEGORY = b'"automationDetails": {"id": "kerno-lum/check/"}'
+
+logs, azure_logs = [], []
 for i, projects in enumerate(runs):
     stdin = open(STDIN_FILE, "rb").read() if "-" in projects else None
-    r = subprocess.run([kerno_lum, "check", *projects, "--apk-folder", apk, "--format", "sarif"], capture_output=True,
-                       cwd=source, input=stdin)
-    j = subprocess.run([kerno_lum, "check", *projects, "--apk-folder", apk, "--json"], capture_output=True, cwd=source,
-                       input=stdin)
+    command = [kerno_lum, "check", *projects, "--apk-folder", apk]
+    r = subprocess.run([*command, "--format", "sarif"], capture_output=True, cwd=source, input=stdin, env=outside)
+    a = subprocess.run([*command, "--format", "sarif"], capture_output=True, cwd=source, input=stdin, env=inside)
+    j = subprocess.run([*command, "--json"], capture_output=True, cwd=source, input=stdin, env=outside)
     what = " ".join(projects) if len(projects) == 1 else f"{len(projects)} projects"
-    if r.returncode != j.returncode or r.returncode not in (0, 1) or r.stderr:
-        fail(f"{what}: exit {r.returncode} (json {j.returncode}): {r.stderr.decode(errors='replace')}")
+    if not (r.returncode == a.returncode == j.returncode) or r.returncode not in (0, 1) or r.stderr or a.stderr:
+        fail(f"{what}: exit {r.returncode} (azure {a.returncode}, json {j.returncode}): "
+             f"{(r.stderr + a.stderr).decode(errors='replace')}")
         continue
+    # In the build only the category differs, byte for byte.
+    azure_category = b'"automationDetails": ' + json.dumps(AZURE_DETAILS).encode()
+    if r.stdout.count(PLAIN_CATEGORY) != 1 or a.stdout != r.stdout.replace(PLAIN_CATEGORY, azure_category):
+        fail(f"{what}: the log in the Azure build is not the log with its category:\n{a.stdout[:400]!r}")
     path = os.path.join(work, f"check{i}.sarif")
     with open(path, "wb") as f:
         f.write(r.stdout)
+    with open(os.path.join(work, f"azure{i}.sarif"), "wb") as f:
+        f.write(a.stdout)
+    azure_logs.append(os.path.join(work, f"azure{i}.sarif"))
     logs.append((what, path, projects, json.loads(r.stdout), json.loads(j.stdout)))
+    if json.loads(a.stdout)["runs"][0].get("automationDetails") != AZURE_DETAILS:
+        fail(f"{what}: automationDetails in the Azure build {json.loads(a.stdout)['runs'][0].get('automationDetails')}")
 
-# What the rules of GitHub and Azure DevOps ask for that these logs do not give, and why:
-# Azure DevOps' pipeline identity (an id under "azuredevops/pipeline/build/" and the build's
-# names and ids in automationDetails) exists only inside an Azure pipeline run, and the run's
-# category is a stable "kerno-lum/check/"; standard input has no URI, so its results point
-# to their artifact by index, where GitHub wants a URI.
-WAIVED = {"GHAzDO1019": None, "GHAzDO1020": None, "GH1017": "standard input"}
 
-# The Multitool, once for all logs (each start takes seconds).
-report = os.path.join(work, "validation.sarif")
-env = dict(os.environ, DOTNET_SYSTEM_GLOBALIZATION_INVARIANT="1", DOTNET_CLI_TELEMETRY_OPTOUT="1")
-v = subprocess.run([multitool, "validate", *[p for _, p, *_ in logs], "--rule-kind", "Sarif;Gh;Ado", "--output", report],
-                   capture_output=True, env=env)
-stdin_logs = {os.path.basename(p) for _, p, projects, *_ in logs if "-" in projects}
-waived = 0
-if v.returncode != 0 or not os.path.exists(report):
-    fail(f"Multitool exit {v.returncode}: {v.stdout.decode(errors='replace')}{v.stderr.decode(errors='replace')}")
-else:
+def validate(paths, rule_kinds, name):
+    """The Multitool, once for all the logs given (each start takes seconds); every error and
+    warning it reports fails the test. The number of logs it checked."""
+    report = os.path.join(work, f"validation-{name}.sarif")
+    env = dict(os.environ, DOTNET_SYSTEM_GLOBALIZATION_INVARIANT="1", DOTNET_CLI_TELEMETRY_OPTOUT="1")
+    v = subprocess.run([multitool, "validate", *paths, "--rule-kind", rule_kinds, "--output", report],
+                       capture_output=True, env=env)
+    if v.returncode != 0 or not os.path.exists(report):
+        fail(f"Multitool exit {v.returncode}: {v.stdout.decode(errors='replace')}{v.stderr.decode(errors='replace')}")
+        return 0
     with open(report, encoding="utf-8-sig") as f:
         validation = json.load(f)
     for run in validation["runs"]:
@@ -92,18 +122,17 @@ else:
                 level = rules[result["ruleIndex"]].get("defaultConfiguration", {}).get("level")
             if (level or "warning") in ("error", "warning"):
                 where = result["locations"][0]["physicalLocation"]["artifactLocation"]["uri"]
-                rule = result["ruleId"]
-                if rule in WAIVED and (WAIVED[rule] is None or os.path.basename(where) in stdin_logs):
-                    waived += 1
-                    continue
-                fail(f"Multitool {level or 'warning'} {rule} in {where}: {json.dumps(result['message'])}")
+                fail(f"Multitool ({rule_kinds}) {level or 'warning'} {result['ruleId']} in {where}: "
+                     f"{json.dumps(result['message'])}")
+    return len(paths)
 
 
-def artifact_path(location, run):
-    if "uri" not in location:  # standard input: the run's artifact says so
-        if run["artifacts"][location["index"]] != {"description": {"text": "standard input"}}:
-            fail(f"artifact {location['index']}: {run['artifacts'][location['index']]}")
-        return os.fsencode(STDIN_FILE)
+# Azure DevOps' rules ask for what only a build can give (its identity): they judge the logs
+# made in the build; the others are judged by SARIF's and GitHub's.
+validated = validate([p for _, p, *_ in logs], "Sarif;Gh", "outside") + validate(azure_logs, "Sarif;Gh;Ado", "azure")
+
+
+def artifact_path(location):
     uri = location["uri"]
     if uri.startswith("file://"):
         return urllib.parse.unquote_to_bytes(urllib.parse.urlsplit(uri).path)
@@ -125,7 +154,7 @@ def show(project):
     return shown[project]
 
 
-regions = 0
+regions = stdin_results = 0
 for what, path, projects, log, findings in logs:
     if len(log["runs"]) != 1:
         fail(f"{what}: {len(log['runs'])} runs")
@@ -134,7 +163,7 @@ for what, path, projects, log, findings in logs:
     driver = run["tool"]["driver"]
     if run.get("automationDetails") != {"id": "kerno-lum/check/"} or driver.get("fullName") != f"kerno-lum {driver['version']}":
         fail(f"{what}: automationDetails {run.get('automationDetails')}, fullName {driver.get('fullName')}")
-    if ("artifacts" in run) != ("-" in projects):
+    if run.get("artifacts", []) != ([{"description": {"text": "standard input"}}] if "-" in projects else []):
         fail(f"{what}: artifacts {run.get('artifacts')}")
     rules = driver["rules"]
     results = run["results"]
@@ -147,9 +176,15 @@ for what, path, projects, log, findings in logs:
                 result["message"]["text"] != f"{finding['field']}: {finding['message']}":
             fail(f"{what}: result {json.dumps(result)} for finding {json.dumps(finding)}")
             continue
+        if finding.get("project", projects[0]) == "-":
+            # Standard input has no URI: a logical location names it, with no region.
+            if result["locations"] != [{"logicalLocations": [{"name": "standard input", "kind": "module"}]}]:
+                fail(f"{what}: standard input's result at {json.dumps(result['locations'])}")
+            stdin_results += 1
+            continue
         location = result["locations"][0]["physicalLocation"]
         region = location["region"]
-        file = artifact_path(location["artifactLocation"], run)
+        file = artifact_path(location["artifactLocation"])
         data = open(file, "rb").read() if os.path.exists(file) else b""
         part = data[region["byteOffset"]:region["byteOffset"] + region["byteLength"]]
         whole = region["byteOffset"] == 0 and region["byteLength"] == len(data)
@@ -182,7 +217,8 @@ for what, path, projects, log, findings in logs:
         if not ok and not (cut and whole):
             fail(f"{what}: {field} at {region} of {os.fsdecode(file)} holds {part[:40]!r}")
 
-print(f"{len(logs)} SARIF logs validated ({waived} waived Multitool results), {regions} regions checked")
+print(f"{validated} SARIF logs validated ({len(azure_logs)} made in an Azure build), {regions} regions checked, "
+      f"{stdin_results} results on standard input")
 if failures:
     print(f"{len(failures)} failure(s)")
     sys.exit(1)

@@ -465,6 +465,14 @@ TEST_F(Cli, ProjectsFromStandardInputFoldersAndMissingFiles) {
         EXPECT_EQ(b.status, a.status) << args[0];
         EXPECT_EQ(b.out, a.out) << args[0];
     }
+    // SARIF has no URI for it: its results name it as a logical location, without a region.
+    const CliResult sarif = with_stdin({"check", "-", "--format", "sarif"});
+    const std::string stdin_location = "\"locations\": [{\"logicalLocations\": [{\"name\": \"standard input\", "
+                                       "\"kind\": \"module\"}]}]}";
+    EXPECT_NE(sarif.out.find("\"}, " + stdin_location + ",\n        {\"ruleId\""), std::string::npos) << sarif.out;
+    EXPECT_EQ(sarif.out.find("physicalLocation"), std::string::npos) << sarif.out;
+    EXPECT_TRUE(sarif.out.ends_with(stdin_location + "\n      ],\n      \"artifacts\": [{\"description\": {\"text\": "
+                                    "\"standard input\"}}]\n    }\n  ]\n}\n")) << sarif.out;
     EXPECT_EQ(with_stdin({"diff", "-", path("p.lum")}).status, 0);
     EXPECT_EQ(with_stdin({"diff", path("p.lum"), "-"}).status, 0);
     // Refusals name standard input; a terminal there is a usage error, not a wait.

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <filesystem>
 #include <sstream>
 
+#include "cli/azure_pipeline.h"
 #include "cli/kerno_lum.h"
 #include "cli/check_writers.h"
 #include "project/file_io.h"
@@ -412,6 +415,88 @@ TEST_F(Pipeline, CheckFormatsNameTheRuleTheFileAndItsBytes) {
     EXPECT_EQ(run("github").status, 0);
     EXPECT_EQ(run("text", {"--strict"}).status, 1);
     EXPECT_EQ(run("sarif", {"--strict"}).status, 1);
+}
+
+// Inside an Azure Pipelines build the SARIF run is named by the build, from its variables;
+// a variable missing or unusable leaves the category of any other place. The rest of the log
+// does not change.
+TEST_F(Pipeline, SarifNamesAnAzurePipelinesBuild) {
+    using Vars = std::map<std::string, std::string, std::less<>>;
+    const Vars azure = {
+        {"TF_BUILD", "True"},
+        {"SYSTEM_COLLECTIONURI", "https://dev.azure.com/org/"},
+        {"SYSTEM_TEAMPROJECTID", "0d6ef2b3-a5a6-4f26-8c4b-8a5f1e0e4a11"},
+        {"SYSTEM_TEAMPROJECT", "Games"},
+        {"SYSTEM_DEFINITIONID", "42"},
+        {"BUILD_DEFINITIONNAME", "Build \"APK\" \\ main"},
+        {"SYSTEM_PHASEID", "3a9c47b1-9d1e-5b33-2f88-96c2a0d1c7e4"},
+        {"SYSTEM_PHASENAME", "Job_1"},
+        {"BUILD_SOURCEBRANCH", "refs/heads/main"},
+        {"BUILD_BUILDID", "1234"},
+    };
+    const auto detect = [](const Vars& vars) {
+        return azure_pipeline([&](std::string_view name) -> std::optional<std::string> {
+            const auto it = vars.find(name);
+            return it == vars.end() ? std::nullopt : std::optional<std::string>(it->second);
+        });
+    };
+    using Changes = std::vector<std::pair<std::string, std::string>>;  // "-" unsets
+    const auto with = [](const Changes& changes, Vars vars) {
+        for (const auto& [name, value] : changes) {
+            if (value == "-") vars.erase(name);
+            else vars[name] = value;
+        }
+        return vars;
+    };
+    const std::string details =
+        "{\"id\": \"azuredevops/pipeline/build/org/0d6ef2b3-a5a6-4f26-8c4b-8a5f1e0e4a11/42/3a9c47b1-9d1e-5b33-2f88-"
+        "96c2a0d1c7e4/refs/heads/main/1234\", \"properties\": {\"azuredevops/pipeline/build/buildDefinitionId\": \"42\", "
+        "\"azuredevops/pipeline/build/buildDefinitionName\": \"Build \\\"APK\\\" \\\\ main\", "
+        "\"azuredevops/pipeline/build/phaseId\": \"3a9c47b1-9d1e-5b33-2f88-96c2a0d1c7e4\", "
+        "\"azuredevops/pipeline/build/phaseName\": \"Job_1\"}}";
+    ASSERT_TRUE(detect(azure));
+    EXPECT_EQ(azure_automation_details(*detect(azure)), details);
+
+    // The other spellings a build may give.
+    const std::optional<AzurePipeline> other = detect(with(
+        {{"TF_BUILD", "true"}, {"SYSTEM_COLLECTIONURI", "-"},
+         {"SYSTEM_TEAMFOUNDATIONCOLLECTIONURI", "https://org2.visualstudio.com/"}, {"SYSTEM_TEAMPROJECTID", "-"},
+         {"BUILD_DEFINITIONID", "7"}, {"SYSTEM_PHASEID", " "}, {"SYSTEM_JOBID", "3A9C47B1-9D1E-5B33-2F88-96C2A0D1C7E4"},
+         {"SYSTEM_PHASENAME", "-"}, {"SYSTEM_JOBNAME", "Build job"}, {"BUILD_SOURCEBRANCH", "feature/x"}},
+        azure));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->organization, "org2");
+    EXPECT_EQ(other->project, "Games");
+    EXPECT_EQ(other->definition_id, "7");
+    EXPECT_EQ(other->phase_id, "3A9C47B1-9D1E-5B33-2F88-96C2A0D1C7E4");
+    EXPECT_EQ(other->phase_name, "Build job");
+    EXPECT_EQ(other->branch, "refs/heads/feature/x");
+    EXPECT_EQ(detect(with({{"SYSTEM_COLLECTIONURI", "https://tfs.example.com/tfs/Collection"}}, azure))->organization,
+              "Collection");
+
+    // Not a build, or one that cannot be named whole.
+    for (const Changes& changes : std::vector<Changes>{
+             {{"TF_BUILD", "-"}}, {{"TF_BUILD", "False"}}, {{"SYSTEM_COLLECTIONURI", "-"}},
+             {{"SYSTEM_COLLECTIONURI", "dev.azure.com"}}, {{"SYSTEM_TEAMPROJECTID", "-"}, {"SYSTEM_TEAMPROJECT", "-"}},
+             {{"SYSTEM_DEFINITIONID", "0"}}, {{"SYSTEM_DEFINITIONID", "2147483648"}}, {{"SYSTEM_DEFINITIONID", "4x"}},
+             {{"BUILD_DEFINITIONNAME", ""}}, {{"SYSTEM_PHASEID", "00000000-0000-0000-0000-000000000000"}},
+             {{"SYSTEM_PHASEID", "3a9c47b19d1e5b332f8896c2a0d1c7e4"}}, {{"SYSTEM_PHASENAME", "-"}},
+             {{"BUILD_SOURCEBRANCH", "-"}}, {{"BUILD_BUILDID", "-1"}}}) {
+        EXPECT_FALSE(detect(with(changes, azure))) << changes.front().first << "=" << changes.front().second;
+    }
+
+    // The log: only the category differs.
+    const std::string project = write_project("p.lum", minimal_project());
+    CliEnv env = test_env();
+    const CliResult plain = run_cli({"check", project, "--format", "sarif"}, env);
+    env.azure_pipeline = detect(azure);
+    const CliResult built = run_cli({"check", project, "--format", "sarif"}, env);
+    EXPECT_EQ(built.status, plain.status);
+    std::string expected = plain.out;
+    const std::string category = "\"automationDetails\": {\"id\": \"kerno-lum/check/\"}";
+    ASSERT_NE(expected.find(category), std::string::npos) << expected;
+    expected.replace(expected.find(category), category.size(), "\"automationDetails\": " + details);
+    EXPECT_EQ(built.out, expected);
 }
 
 // A project that cannot be read is an error of unreadable-project in every form: about the
