@@ -161,6 +161,11 @@ std::string man_page() {
          roff("The file that check --format github appends a Markdown table of its findings to (a heading, the "
               "counts, one row a finding); a summary that cannot be written fails the call.") +
          "\n";
+    page += ".TP\n.B TF_BUILD\n" +
+         roff("Set to True, as in an Azure Pipelines build, check --format sarif names the build in the run's "
+              "automationDetails (its id under azuredevops/pipeline/build/ and its properties), from the "
+              "pipeline's variables.") +
+         "\n";
     page += ".SH EXAMPLES\n.nf\n";
     page += roff("kerno-lum convert game.lum --apk-folder /srv/apk") + "\n";
     page += roff("kerno-lum check --json *.lum") + "\n";

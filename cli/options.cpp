@@ -495,7 +495,8 @@ std::string whole_help() {
            "file, a failed write or a usage error.\n"
            "\nEnvironment: NO_COLOR, set and not empty, and TERM=dumb turn colour off (as --color\n"
            "never). GITHUB_STEP_SUMMARY names the file that check --format github appends a\n"
-           "Markdown table of its findings to.\n"
+           "Markdown table of its findings to. In an Azure Pipelines build (TF_BUILD=True) check\n"
+           "--format sarif names the build in the run's automationDetails.\n"
            "--generate writes the man page or a shell's completion script to standard output.\n";
     return out;
 }
