@@ -6,7 +6,7 @@ namespace kerno {
 ProjectIdentity identify_project(const std::string& path) {
     ProjectIdentity p;
     p.path = path;
-    p.lookup = look_up_file(path, p.id, p.reason);
+    p.lookup = look_up_file(path, p.id, p.reason, &p.folder);
     return p;
 }
 
@@ -27,6 +27,10 @@ bool target_spares_projects(const std::string& target, const ProjectGuard& guard
     const Lookup lookup = look_up_file(target, id, reason);
     if (lookup == Lookup::failed) return false;
     if (lookup == Lookup::missing) return true;  // a new file replaces nothing
+    return file_spares_projects(id, guard, reason);
+}
+
+bool file_spares_projects(const FileId& id, const ProjectGuard& guard, std::string& reason) {
     const auto same = guard.first_with_id.find(id);
     const std::size_t first_same = same == guard.first_with_id.end() ? SIZE_MAX : same->second;
     if (first_same == SIZE_MAX && guard.first_failed == SIZE_MAX) return true;

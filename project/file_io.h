@@ -30,8 +30,9 @@ struct FileId {
 // What is known of the file a path names, links followed: found (id is its identity),
 // missing (nothing by that name, or a link to nothing), or failed (reason given: which file
 // it is cannot be told).
+// folder, when given, tells whether a found file is a folder.
 enum class Lookup { found, missing, failed };
-Lookup look_up_file(const std::string& path, FileId& id, std::string& reason);
+Lookup look_up_file(const std::string& path, FileId& id, std::string& reason, bool* folder = nullptr);
 
 // A project file, looked up when it is named, so that an output's target is compared with
 // it by identity however either is spelled or linked (other names, links, hard links).
@@ -39,7 +40,8 @@ struct ProjectIdentity {
     std::string path;
     Lookup lookup = Lookup::missing;
     FileId id;
-    std::string reason;  // why the lookup failed
+    std::string reason;   // why the lookup failed
+    bool folder = false;  // found, and a folder
 };
 ProjectIdentity identify_project(const std::string& path);
 // Standard input read as a project, named name: found when it is a file (so a target that
@@ -67,6 +69,8 @@ ProjectGuard make_project_guard(std::vector<ProjectIdentity> projects);
 // first project in order that decides it: "it is the project file P", "cannot tell whether
 // it is the project file P: R"; or target's own lookup failure.
 bool target_spares_projects(const std::string& target, const ProjectGuard& guard, std::string& reason);
+// The same for a target already looked up: id is its identity (links followed).
+bool file_spares_projects(const FileId& id, const ProjectGuard& guard, std::string& reason);
 
 // An output file being written in pieces. The bytes go to a temporary file in the
 // folder of the target's final file (symbolic links followed), which commit_output puts
@@ -84,6 +88,12 @@ bool target_spares_projects(const std::string& target, const ProjectGuard& guard
 // that was not committed abandons it.
 struct OutputFile {
     bool sync = true;            // set before commit_output
+    // Set before open_output: the projects that the output may not replace (see
+    // target_spares_projects), told from open_output's own look at the target. When the
+    // target is one of them, or cannot be told apart from them, open_output fails with
+    // guarded set.
+    const ProjectGuard* guard = nullptr;
+    bool guarded = false;
     std::string target;          // the path given to open_output
     std::string replaces;        // the file the commit replaces: target, links followed
     std::string temp;            // the temporary file while it has a name; else empty
