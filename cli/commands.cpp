@@ -154,9 +154,10 @@ int check_status(const Call& call, const CheckWriter& writer) {
 // One project of convert: the script to standard output, to --output or beside the file.
 // The target may be no project of the call (projects: all of them, looked up before any
 // is converted; identified: the guard's look at this one). wrote is set when a script is
-// written.
+// written; the folders of the scripts are gathered in folder_syncs, to be synced once each.
 int convert_one(const Call& call, const std::string& path, const IdentifiedProject& identified,
-                const ProjectGuard& projects, std::atomic<bool>& wrote, Sink& out, Sink& err) {
+                const ProjectGuard& projects, FolderSyncs& folder_syncs, std::atomic<bool>& wrote, Sink& out,
+                Sink& err) {
     Project project;
     LoadResult loaded;
     if (!load_for_call(call, path, project, loaded, err, &identified)) return 1;
@@ -185,7 +186,8 @@ int convert_one(const Call& call, const std::string& path, const IdentifiedProje
         wrote = true;
         return 0;
     }
-    const ConvertOutcome done = convert_to_file(project, ctx, loaded.opened_path, o.output, projects, !o.no_sync);
+    const ConvertOutcome done =
+        convert_to_file(project, ctx, loaded.opened_path, o.output, projects, !o.no_sync, &folder_syncs);
     switch (done.end) {
         case ConvertEnd::written:
             wrote = true;
@@ -277,11 +279,17 @@ int run_convert(const Call& call, Sink& out, Sink& err) {
     }
     std::vector<IdentifiedProject> identified;
     const ProjectGuard guard = guard_of_call(call, identified);
+    FolderSyncs folder_syncs;
     std::atomic<bool> wrote{false};
-    const int status = for_each_project(
+    int status = for_each_project(
         call, out, err, std::nullopt, [&](std::size_t index, const std::string& path, Sink& o, Sink& e) {
-            return convert_one(call, path, identified[index], guard, wrote, o, e);
+            return convert_one(call, path, identified[index], guard, folder_syncs, wrote, o, e);
         });
+    // Each folder once, after every rename into it: the scripts are on the disk before exit 0.
+    if (!sync_folders(folder_syncs, [&](const std::string& folder, const std::string& reason) {
+            say(call, err, folder + ": the scripts are in place, but the folder could not be synced: " + reason);
+        }))
+        status = std::max(status, 1);
     // Said once a script names that folder; a call that wrote none has nothing to warn of.
     if (wrote && !call.options.program_folder && call.env.program_folder_guessed)
         say(call, err, "warning: the script takes tools\\Quill.apk from " + call.env.program_folder +

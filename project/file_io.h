@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,6 +74,18 @@ bool target_spares_projects(const std::string& target, const ProjectGuard& guard
 // The same for a target already looked up: id is its identity (links followed).
 bool file_spares_projects(const FileId& id, const ProjectGuard& guard, std::string& reason);
 
+// The folders whose new entries have yet to reach the disk, gathered from the outputs of a
+// batch (on any thread), so that each folder is synced once, after all the renames into it,
+// rather than once per output.
+struct FolderSyncs {
+    std::mutex mutex;
+    std::set<std::string> folders;  // as the outputs' folders are spelled ("" the current one)
+};
+// Syncs each gathered folder once and empties the set; failed(folder, reason) for each that
+// could not be synced (folder as shown: "." for the current one, no trailing separator).
+// False when any failed: the outputs in it are in place, but may not survive a power cut.
+bool sync_folders(FolderSyncs& syncs, const std::function<void(const std::string&, const std::string&)>& failed);
+
 // An output file being written in pieces. The bytes go to a temporary file in the
 // folder of the target's final file (symbolic links followed), which commit_output puts
 // in that file's place, so a failed or abandoned write leaves any earlier file intact.
@@ -94,6 +108,9 @@ struct OutputFile {
     // guarded set.
     const ProjectGuard* guard = nullptr;
     bool guarded = false;
+    // Set before commit_output: with sync, the folder's sync after the rename is left to
+    // sync_folders of this set (where the platform syncs folders), not made by the commit.
+    FolderSyncs* folder_syncs = nullptr;
     std::string target;          // the path given to open_output
     std::string replaces;        // the file the commit replaces: target, links followed
     std::string temp;            // the temporary file while it has a name; else empty

@@ -584,11 +584,30 @@ bool commit_output(OutputFile& file, std::string& reason) {
     forget_temp(file.temp);
     file.temp.clear();
     file.replaced = true;
+    if (file.sync && file.folder_syncs) {
+        const std::lock_guard lock(file.folder_syncs->mutex);
+        file.folder_syncs->folders.insert(folder_of(file.replaces));
+        return true;
+    }
     if (file.sync && !sync_folder(folder_of(file.replaces), reason)) {
         reason = "in place, but its folder could not be synced: " + reason;
         return false;
     }
     return true;
+}
+
+bool sync_folders(FolderSyncs& syncs, const std::function<void(const std::string&, const std::string&)>& failed) {
+    const std::lock_guard lock(syncs.mutex);
+    bool all = true;
+    for (const std::string& folder : syncs.folders) {
+        std::string reason;
+        if (sync_folder(folder, reason)) continue;
+        all = false;
+        const std::string shown = folder.empty() ? "." : folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+        failed(shown, reason);
+    }
+    syncs.folders.clear();
+    return all;
 }
 
 void abandon_output(OutputFile& file) {

@@ -312,6 +312,14 @@ bool commit_output(OutputFile& file, std::string& reason) {
     return true;
 }
 
+// The renames here are written through (or replace a file, which keeps its entry): no
+// folder is gathered.
+bool sync_folders(FolderSyncs& syncs, const std::function<void(const std::string&, const std::string&)>&) {
+    const std::lock_guard lock(syncs.mutex);
+    syncs.folders.clear();
+    return true;
+}
+
 void abandon_output(OutputFile& file) {
     if (file.handle != -1) CloseHandle(reinterpret_cast<HANDLE>(file.handle));
     file.handle = -1;
