@@ -49,10 +49,8 @@ Subject resource_subject(std::size_t i) { return {Subject::Kind::resource, Field
 // too, which a resource entry may hold) in the text as the script holds it, or -1. The
 // script takes ASCII text as it is and converts the rest, so only the rest needs converting.
 int xml_control(std::string_view ansi, unsigned codepage) {
-    // Most texts are printable ASCII; one pass without branches tells.
-    unsigned other = 0;
-    for (const char c : ansi) other |= static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) >= 0x60;
-    if (other == 0) return -1;
+    // Most texts are printable ASCII; one pass over eight bytes at a time tells.
+    if (printable_ascii(ansi)) return -1;
     const auto forbidden = [](unsigned char b) { return b < 0x20 && b != '\t' && b != '\n' && b != '\r'; };
     int first = -1;
     for (const char c : ansi) {

@@ -1,6 +1,7 @@
 // Whole-file reading and atomic file replacement; paths are UTF-8 on every platform.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -178,7 +179,10 @@ struct FolderCache {
     // Each folder met, with its names; none for a folder whose listing failed.
     using Folders = std::unordered_map<std::string, std::optional<FolderNames>, NameHash, std::equal_to<>>;
     Folders folders;
-    Folders::value_type* last = nullptr;  // the folder of the last path listed (nodes stay put)
+    // The last few folders met (nodes stay put), tried before the map: resources in a row
+    // mostly lie in a few folders.
+    std::array<Folders::value_type*, 8> recent{};
+    std::size_t next_recent = 0;  // the place the next folder met takes
 };
 using LookUp = std::function<Lookup(const std::string& path, std::string& reason)>;
 Lookup look_up_listed(FolderCache& cache, const std::string& path, std::string& reason, const LookUp& look_up);
