@@ -1,6 +1,9 @@
 // The portable part of the file module: the project guard of outputs and whole-content writes.
 #include "project/file_io.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace kerno {
 
 ProjectIdentity identify_project(const std::string& path) {
@@ -99,8 +102,15 @@ std::size_t name_start_in_recent(const FolderCache& cache, std::string_view path
     }
     const std::string_view name = path.substr(start), folder = path.substr(0, start);
     if (start == 0 || name.empty() || name.size() > NAME_LIMIT || name == "." || name == "..") return NONE;
+    // Folders met in a row mostly differ near their end: compared from there.
+    const auto same_folder = [folder](const std::string& known) {
+        if (known.size() != folder.size()) return false;
+        const std::size_t tail = std::min<std::size_t>(folder.size(), 8);
+        return std::memcmp(known.data() + folder.size() - tail, folder.data() + folder.size() - tail, tail) == 0 &&
+               std::memcmp(known.data(), folder.data(), folder.size() - tail) == 0;
+    };
     for (FolderCache::Folders::value_type* const candidate : cache.recent) {
-        if (candidate && candidate->first == folder) {
+        if (candidate && same_folder(candidate->first)) {
             *entry = candidate;
             return start;
         }
