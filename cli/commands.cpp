@@ -72,24 +72,38 @@ ProjectFile project_file(const std::string& path) {
 
 // The identity of that file, for the guard of convert's targets. A ".lum" form that cannot be
 // looked up decides (fail closed: no target is then written over what it may be).
-ProjectIdentity identify_project_argument(const std::string& path) {
-    return choose_project_file(path, identify_project,
-                               [](const ProjectIdentity& p) { return p.lookup == Lookup::missing; })
-        .look;
+struct IdentifiedProject {
+    ProjectIdentity identity;
+    bool lum_missing = false;
+};
+IdentifiedProject identify_project_argument(const std::string& path) {
+    auto chosen = choose_project_file(path, identify_project,
+                                      [](const ProjectIdentity& p) { return p.lookup == Lookup::missing; });
+    return {std::move(chosen.look), chosen.lum_missing};
+}
+
+// The file to read, from the guard's look at it: no second look. Where that look failed,
+// the file is chosen by a look of its own, as for any other command.
+ProjectFile project_file(const std::string& path, const IdentifiedProject* identified) {
+    if (!identified || identified->identity.lookup == Lookup::failed) return project_file(path);
+    const ProjectIdentity& p = identified->identity;
+    const PathKind kind = p.lookup == Lookup::missing ? PathKind::missing : p.folder ? PathKind::folder : PathKind::other;
+    return {p.path, kind, identified->lum_missing};
 }
 
 // Reads the project that a PROJECT argument names: "-" standard input; a path ending in
 // ".lum" (any case) as it is; another path with ".lum" appended, or as typed when only that
 // exists. A folder is refused as one; a missing file is named as typed, with the form that
-// was tried.
-LoadResult read_project(const Call& call, const std::string& path, Project& project) {
+// was tried. identified, when given, is the guard's look at the file.
+LoadResult read_project(const Call& call, const std::string& path, Project& project,
+                        const IdentifiedProject* identified) {
     std::string bytes, reason;
     if (path == "-") {
         if (!call.env.read_stdin || !call.env.read_stdin(bytes, reason))
             return load_refusal(std::string(STDIN_NAME), reason.empty() ? "cannot be read" : reason);
         return load_project_bytes(std::move(bytes), std::string(STDIN_NAME), project);
     }
-    const ProjectFile f = project_file(path);
+    const ProjectFile f = project_file(path, identified);
     if (f.kind == PathKind::folder) return load_refusal(f.file, "is a folder");
     if (!read_settled_project(f.file, bytes, reason)) {
         if (f.lum_missing) return load_refusal(path, reason + " (tried " + f.file + ")");
@@ -100,8 +114,9 @@ LoadResult read_project(const Call& call, const std::string& path, Project& proj
 
 // Reads a project as the window does: the --set values put in, the display defaults
 // applied.
-LoadResult load_with_settings(const Call& call, const std::string& path, Project& project) {
-    LoadResult loaded = read_project(call, path, project);
+LoadResult load_with_settings(const Call& call, const std::string& path, Project& project,
+                              const IdentifiedProject* identified = nullptr) {
+    LoadResult loaded = read_project(call, path, project, identified);
     if (!loaded.ok) return loaded;
     for (const FieldSetting& s : call.settings) apply_field_setting(project, s);
     apply_display_defaults(project);
@@ -109,8 +124,9 @@ LoadResult load_with_settings(const Call& call, const std::string& path, Project
 }
 
 // As load_with_settings; reports a refusal on err.
-bool load_for_call(const Call& call, const std::string& path, Project& project, LoadResult& loaded, Sink& err) {
-    loaded = load_with_settings(call, path, project);
+bool load_for_call(const Call& call, const std::string& path, Project& project, LoadResult& loaded, Sink& err,
+                   const IdentifiedProject* identified = nullptr) {
+    loaded = load_with_settings(call, path, project, identified);
     if (!loaded.ok) say(call, err, loaded.opened_path + ": " + loaded.reason);
     return loaded.ok;
 }
@@ -137,12 +153,14 @@ int check_status(const Call& call, const CheckWriter& writer) {
 
 // One project of convert: the script to standard output, to --output or beside the file.
 // The target may be no project of the call (projects: all of them, looked up before any
-// is converted). wrote is set when a script is written.
-int convert_one(const Call& call, const std::string& path, const ProjectGuard& projects,
-                std::atomic<bool>& wrote, Sink& out, Sink& err) {
+// is converted; identified: the guard's look at this one). wrote is set when a script is
+// written; the folders of the scripts are gathered in folder_syncs, to be synced once each.
+int convert_one(const Call& call, const std::string& path, const IdentifiedProject& identified,
+                const ProjectGuard& projects, FolderSyncs& folder_syncs, std::atomic<bool>& wrote, Sink& out,
+                Sink& err) {
     Project project;
     LoadResult loaded;
-    if (!load_for_call(call, path, project, loaded, err)) return 1;
+    if (!load_for_call(call, path, project, loaded, err, &identified)) return 1;
     const Options& o = call.options;
     if (o.check) {
         // The findings as check's text form prints them, on standard error.
@@ -168,7 +186,8 @@ int convert_one(const Call& call, const std::string& path, const ProjectGuard& p
         wrote = true;
         return 0;
     }
-    const ConvertOutcome done = convert_to_file(project, ctx, loaded.opened_path, o.output, projects, !o.no_sync);
+    const ConvertOutcome done =
+        convert_to_file(project, ctx, loaded.opened_path, o.output, projects, !o.no_sync, &folder_syncs);
     switch (done.end) {
         case ConvertEnd::written:
             wrote = true;
@@ -230,13 +249,13 @@ int finish_github(const Call& call, const CheckRun& run, int status, Sink& out, 
     return std::max(status, 1);
 }
 
-// Runs one(index, out, err) for every project: one alone straight into the outputs,
+// Runs one(index, path, out, err) for every project: one alone straight into the outputs,
 // several each into outputs of its own, up to --jobs at once, emitted in the order given.
 // With joined the outputs are pieces of one JSON list, indented so. The status is the worst.
 template <typename One>
 int for_each_project(const Call& call, Sink& out, Sink& err, const std::optional<ListIndent>& joined, const One& one) {
     const std::vector<std::string>& projects = call.options.projects;
-    if (projects.size() == 1) return one(std::size_t{0}, out, err);
+    if (projects.size() == 1) return one(0, projects[0], out, err);
     const unsigned jobs = call.options.jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
     const bool joined_json = joined.has_value();
     JsonList list(out, joined ? joined->item : "", joined ? joined->close : "", joined_json);
@@ -245,7 +264,7 @@ int for_each_project(const Call& call, Sink& out, Sink& err, const std::optional
         [&](std::size_t index) {
             Sink project_out, project_err;  // held until this project's turn
             Outcome outcome;
-            outcome.status = one(index, project_out, project_err);
+            outcome.status = one(index, projects[index], project_out, project_err);
             outcome.out = project_out.take_text();
             outcome.err = project_err.take_text();
             return outcome;
@@ -261,6 +280,25 @@ int for_each_project(const Call& call, Sink& out, Sink& err, const std::optional
     return status;
 }
 
+// Every project of the call, as it will be read: no script may replace any of them.
+// Standard input is one too when it is a file. Each one's look (in identified, by argument)
+// also chooses the file its worker reads.
+ProjectGuard guard_of_call(const Call& call, std::vector<IdentifiedProject>& identified) {
+    const std::vector<std::string>& paths = call.options.projects;
+    identified.assign(paths.size(), {});
+    std::vector<ProjectIdentity> projects;
+    projects.reserve(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (paths[i] != "-") {
+            identified[i] = identify_project_argument(paths[i]);
+            projects.push_back(identified[i].identity);
+        } else if (call.env.identify_stdin) {
+            projects.push_back(call.env.identify_stdin(std::string(STDIN_NAME)));
+        }
+    }
+    return make_project_guard(std::move(projects));
+}
+
 }  // namespace
 
 int run_convert(const Call& call, Sink& out, Sink& err) {
@@ -269,18 +307,19 @@ int run_convert(const Call& call, Sink& out, Sink& err) {
                            "): give --program-folder");
         return 1;
     }
-    // Every project of the call, as it will be read: no script may replace any of them.
-    // Standard input is one too when it is a file.
-    std::vector<ProjectIdentity> projects;
-    for (const std::string& path : call.options.projects) {
-        if (path != "-") projects.push_back(identify_project_argument(path));
-        else if (call.env.identify_stdin) projects.push_back(call.env.identify_stdin(std::string(STDIN_NAME)));
-    }
-    const ProjectGuard guard = make_project_guard(std::move(projects));
+    std::vector<IdentifiedProject> identified;
+    const ProjectGuard guard = guard_of_call(call, identified);
+    FolderSyncs folder_syncs;
     std::atomic<bool> wrote{false};
-    const int status = for_each_project(call, out, err, std::nullopt, [&](std::size_t index, Sink& o, Sink& e) {
-        return convert_one(call, call.options.projects[index], guard, wrote, o, e);
-    });
+    int status = for_each_project(
+        call, out, err, std::nullopt, [&](std::size_t index, const std::string& path, Sink& o, Sink& e) {
+            return convert_one(call, path, identified[index], guard, folder_syncs, wrote, o, e);
+        });
+    // Each folder once, after every rename into it: the scripts are on the disk before exit 0.
+    if (!sync_folders(folder_syncs, [&](const std::string& folder, const std::string& reason) {
+            say(call, err, folder + ": the scripts are in place, but the folder could not be synced: " + reason);
+        }))
+        status = std::max(status, 1);
     // Said once a script names that folder; a call that wrote none has nothing to warn of.
     if (wrote && !call.options.program_folder && call.env.program_folder_guessed)
         say(call, err, "warning: the script takes tools\\Quill.apk from " + call.env.program_folder +
@@ -297,7 +336,7 @@ int run_check(const Call& call, Sink& out, Sink& err) {
     run.held.resize(format == Format::github ? projects.size() : 0);
     const int status = for_each_project(
         call, out, err, several ? findings_indent(format) : std::nullopt,
-        [&](std::size_t index, Sink& o, Sink&) { return check_one(call, index, several, o, run); });
+        [&](std::size_t index, const std::string&, Sink& o, Sink&) { return check_one(call, index, several, o, run); });
     if (format == Format::sarif) write_sarif_tail(out, std::find(projects.begin(), projects.end(), "-") != projects.end());
     else if (format == Format::json) out.put('\n');
     else if (format == Format::github) return finish_github(call, run, status, out, err);

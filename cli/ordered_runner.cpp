@@ -19,12 +19,20 @@ using Emit = std::function<void(std::size_t, Outcome&)>;
 
 // One run of count tasks on up to jobs workers. A worker takes the next task when its turn
 // comes (fewer than ahead_ tasks before it wait to be emitted), runs it and files its outcome;
-// the calling thread emits the outcomes in order. However the run ends, the workers take no
-// further task and stop waiting before they are joined.
+// the calling thread emits the outcomes in order. Threads are woken only when they can go
+// on: the emitter, waiting for an outcome, once it is filed and batch_ outcomes from it on are
+// (or all are), so that it emits them in one go rather than waking for each; a worker,
+// waiting for its turn, once the emitter has made room. However the run ends, the workers
+// take no further task and stop waiting before they are joined.
 class OrderedRun {
 public:
     OrderedRun(std::size_t count, unsigned jobs, const Task& task)
-        : count_(count), jobs_(std::max(1u, jobs)), ahead_(RUN_AHEAD_PER_JOB * jobs_), task_(task), outcomes_(count) {}
+        : count_(count),
+          jobs_(std::max(1u, jobs)),
+          ahead_(RUN_AHEAD_PER_JOB * jobs_),
+          batch_(ahead_ / 2),
+          task_(task),
+          outcomes_(count) {}
     ~OrderedRun() { let_go(); }  // then the workers, the last member, are joined
 
     // Starts up to jobs workers (no more than there are tasks); the reason the first that
@@ -40,6 +48,7 @@ private:
     void work();
     std::optional<std::size_t> take_next();
     Outcome run_one(std::size_t index) const;
+    bool emitter_may_go_on(std::size_t index) const;
     void finish_one(std::size_t index, Outcome outcome);
     Outcome wait_for(std::size_t index);
     void let_go();
@@ -47,12 +56,17 @@ private:
     const std::size_t count_;
     const unsigned jobs_;
     const std::size_t ahead_;  // how many tasks may wait to be emitted
+    const std::size_t batch_;  // how many outcomes the waiting emitter is woken for
     const Task& task_;
     std::vector<std::optional<Outcome>> outcomes_;  // under mutex_, each until emitted
     std::mutex mutex_;
-    std::condition_variable changed_;  // an outcome filed, or one emitted
+    std::condition_variable filed_;  // the emitter's wait can end
+    std::condition_variable room_;   // a waiting worker's turn may have come
     std::atomic<std::size_t> next_{0};
-    std::size_t emitted_ = 0;  // under mutex_
+    // Under mutex_: the tasks emitted (all before this index), the outcomes filed so far,
+    // the index the emitter waits for (when it waits) and the workers waiting for their turn.
+    std::size_t emitted_ = 0, filed_count_ = 0, awaited_ = 0, waiting_workers_ = 0;
+    bool emitter_waits_ = false;
     std::vector<std::jthread> workers_;
 };
 
@@ -79,7 +93,11 @@ std::optional<std::size_t> OrderedRun::take_next() {
     const std::size_t index = next_++;
     if (index >= count_) return std::nullopt;
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return index < emitted_ + ahead_; });
+    if (index >= emitted_ + ahead_) {
+        ++waiting_workers_;
+        room_.wait(lock, [&] { return index < emitted_ + ahead_; });
+        --waiting_workers_;
+    }
     return index;
 }
 
@@ -95,25 +113,42 @@ Outcome OrderedRun::run_one(std::size_t index) const {
     }
 }
 
+// Whether the emitter, waiting for index, may go on: its outcome is filed, and so are batch_
+// outcomes from it on (every one before it is), or every outcome there will be. Under mutex_.
+bool OrderedRun::emitter_may_go_on(std::size_t index) const {
+    return outcomes_[index].has_value() && (filed_count_ >= index + batch_ || filed_count_ == count_);
+}
+
 void OrderedRun::finish_one(std::size_t index, Outcome outcome) {
+    bool wake = false;
     {
         const std::lock_guard lock(mutex_);
         outcomes_[index] = std::move(outcome);
+        ++filed_count_;
+        wake = emitter_waits_ && emitter_may_go_on(awaited_);
     }
-    changed_.notify_all();
+    if (wake) filed_.notify_one();
 }
 
-// Waits for the outcome of index and takes it; the tasks after it may then start.
+// Takes the outcome of index, waiting for it (and for a batch after it) when it is not
+// filed yet; the tasks after it may then start.
 Outcome OrderedRun::wait_for(std::size_t index) {
     Outcome outcome;
+    bool wake = false;
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return outcomes_[index].has_value(); });
+        if (!outcomes_[index].has_value()) {
+            awaited_ = index;
+            emitter_waits_ = true;
+            filed_.wait(lock, [&] { return emitter_may_go_on(index); });
+            emitter_waits_ = false;
+        }
         outcome = std::move(*outcomes_[index]);
         outcomes_[index].reset();
         emitted_ = index + 1;
+        wake = waiting_workers_ > 0;
     }
-    changed_.notify_all();
+    if (wake) room_.notify_all();
     return outcome;
 }
 
@@ -143,7 +178,7 @@ void OrderedRun::let_go() {
         const std::lock_guard lock(mutex_);
         emitted_ = count_;
     }
-    changed_.notify_all();
+    room_.notify_all();
 }
 
 }  // namespace

@@ -93,16 +93,11 @@ constexpr std::array<unsigned char, 256> stop_table = [] {
     return t;
 }();
 
-// Eight bytes at a time: whether any of them needs work (is zero after the xor with the byte
-// looked for, or is above 0x7F when those are converted). The test tells only that there is
-// one, which is all the scan needs; the bytes' order does not matter.
-constexpr std::uint64_t ONES = 0x0101010101010101u, HIGHS = 0x8080808080808080u;
-bool has_byte(std::uint64_t w, unsigned char b) {
-    const std::uint64_t x = w ^ (ONES * b);
-    return ((x - ONES) & ~x & HIGHS) != 0;
-}
+// Eight bytes at a time: whether any of them needs work (is a byte looked for, or is above
+// 0x7F when those are converted).
 bool block_needs_work(std::uint64_t w, bool attribute, bool upper) {
-    return (upper && (w & HIGHS)) || has_byte(w, '&') || has_byte(w, '<') || has_byte(w, attribute ? '"' : '>');
+    return (upper && word_has_high_byte(w)) || word_has_byte(w, '&') || word_has_byte(w, '<') ||
+           word_has_byte(w, attribute ? '"' : '>');
 }
 
 // The first byte from c on that stops the scan, or end: whole blocks of eight bytes that
@@ -110,10 +105,8 @@ bool block_needs_work(std::uint64_t w, bool attribute, bool upper) {
 const char* next_stop(const char* c, const char* end, unsigned char stop) {
     const bool attribute = stop & STOP_IN_ATTRIBUTE, upper = stop & STOP_UPPER;
     for (;;) {
-        for (std::uint64_t w; end - c >= 8; c += 8) {
-            std::memcpy(&w, c, 8);
-            if (block_needs_work(w, attribute, upper)) break;
-        }
+        for (; end - c >= 8; c += 8)
+            if (block_needs_work(load_word(c), attribute, upper)) break;
         const char* const block_end = end - c >= 8 ? c + 8 : end;
         for (; c != block_end; ++c)
             if (stop_table[static_cast<unsigned char>(*c)] & stop) return c;

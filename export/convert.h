@@ -32,9 +32,10 @@ std::string convert_target(std::string_view project_file, const std::optional<st
 
 // Writes the build script of p (read from project_file) to its target. However the target
 // is spelled or linked, it never replaces any of projects (every project of the call,
-// looked up before any is read); when that cannot be told, nothing is written.
+// looked up before any is read); when that cannot be told, nothing is written. With sync and
+// folder_syncs, the folder's sync after the rename is gathered there for the batch, not made.
 ConvertOutcome convert_to_file(const Project& p, const ScriptContext& ctx, std::string_view project_file,
                                const std::optional<std::string>& output, const ProjectGuard& projects,
-                               bool sync);
+                               bool sync, FolderSyncs* folder_syncs = nullptr);
 
 }  // namespace kerno

@@ -49,10 +49,8 @@ Subject resource_subject(std::size_t i) { return {Subject::Kind::resource, Field
 // too, which a resource entry may hold) in the text as the script holds it, or -1. The
 // script takes ASCII text as it is and converts the rest, so only the rest needs converting.
 int xml_control(std::string_view ansi, unsigned codepage) {
-    // Most texts are printable ASCII; one pass without branches tells.
-    unsigned other = 0;
-    for (const char c : ansi) other |= static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) >= 0x60;
-    if (other == 0) return -1;
+    // Most texts are printable ASCII; one pass over eight bytes at a time tells.
+    if (printable_ascii(ansi)) return -1;
     const auto forbidden = [](unsigned char b) { return b < 0x20 && b != '\t' && b != '\n' && b != '\r'; };
     int first = -1;
     for (const char c : ansi) {
@@ -96,6 +94,23 @@ std::string left_out_message(std::int32_t flag, std::string_view what) {
            " (only 1 is written)";
 }
 
+// source_path into out, whose memory is reused.
+void assign_source_path(std::string& out, std::string_view apk_folder, std::string_view path) {
+    if (is_absolute(path) || apk_folder.empty()) {
+        out.assign(path);
+        return;
+    }
+    // A Windows folder gets Windows separators throughout, so the path reads as one.
+    const bool backslash = apk_folder.find('\\') != std::string_view::npos;
+    out.assign(apk_folder);
+    if (out.back() != '/' && out.back() != '\\') out += backslash ? '\\' : '/';
+    const std::size_t from = out.size();
+    out.append(path);
+    if (backslash)
+        for (std::size_t i = from; i < out.size(); ++i)
+            if (out[i] == '/') out[i] = '\\';
+}
+
 struct Checker {
     const Project& p;
     const CheckContext& ctx;
@@ -103,6 +118,7 @@ struct Checker {
     bool advanced;  // the script writes the advanced settings
     AnsiDecoder decoder;
     std::string converted;  // reused for every resource
+    std::string path;       // the resolved source, reused likewise
     std::string reason;     // of a failed lookup
 
     std::string text(Field f) const { return get_text(p, f); }
@@ -118,7 +134,7 @@ struct Checker {
     void source(Subject subject, std::string_view ansi_path) {
         converted.clear();
         append_utf8(converted, ansi_path, decoder);
-        const std::string path = source_path(ctx.apk_folder, converted);
+        assign_source_path(path, ctx.apk_folder, converted);
         reason.clear();
         switch (ctx.look_up(path, reason)) {
             case Lookup::found: break;
@@ -256,16 +272,8 @@ struct Checker {
 }  // namespace
 
 std::string source_path(std::string_view apk_folder, std::string_view path) {
-    if (is_absolute(path) || apk_folder.empty()) return std::string(path);
-    // A Windows folder gets Windows separators throughout, so the path reads as one.
-    const bool backslash = apk_folder.find('\\') != std::string_view::npos;
-    std::string joined(apk_folder);
-    if (joined.back() != '/' && joined.back() != '\\') joined += backslash ? '\\' : '/';
-    const std::size_t from = joined.size();
-    joined.append(path);
-    if (backslash)
-        for (std::size_t i = from; i < joined.size(); ++i)
-            if (joined[i] == '/') joined[i] = '\\';
+    std::string joined;
+    assign_source_path(joined, apk_folder, path);
     return joined;
 }
 
@@ -335,7 +343,7 @@ std::vector<Finding> check_project(const Project& p, const CheckContext& ctx) {
 }
 
 void check_project(const Project& p, const CheckContext& ctx, const std::function<void(const Finding&)>& report) {
-    Checker checker{p, ctx, report, writes_advanced_settings(p), make_ansi_decoder(ctx.codepage), {}, {}};
+    Checker checker{p, ctx, report, writes_advanced_settings(p), make_ansi_decoder(ctx.codepage), {}, {}, {}};
     // In field order, resources last.
     checker.file();
     checker.app();

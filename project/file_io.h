@@ -1,9 +1,12 @@
 // Whole-file reading and atomic file replacement; paths are UTF-8 on every platform.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,8 +33,9 @@ struct FileId {
 // What is known of the file a path names, links followed: found (id is its identity),
 // missing (nothing by that name, or a link to nothing), or failed (reason given: which file
 // it is cannot be told).
+// folder, when given, tells whether a found file is a folder.
 enum class Lookup { found, missing, failed };
-Lookup look_up_file(const std::string& path, FileId& id, std::string& reason);
+Lookup look_up_file(const std::string& path, FileId& id, std::string& reason, bool* folder = nullptr);
 
 // A project file, looked up when it is named, so that an output's target is compared with
 // it by identity however either is spelled or linked (other names, links, hard links).
@@ -39,7 +43,8 @@ struct ProjectIdentity {
     std::string path;
     Lookup lookup = Lookup::missing;
     FileId id;
-    std::string reason;  // why the lookup failed
+    std::string reason;   // why the lookup failed
+    bool folder = false;  // found, and a folder
 };
 ProjectIdentity identify_project(const std::string& path);
 // Standard input read as a project, named name: found when it is a file (so a target that
@@ -67,6 +72,20 @@ ProjectGuard make_project_guard(std::vector<ProjectIdentity> projects);
 // first project in order that decides it: "it is the project file P", "cannot tell whether
 // it is the project file P: R"; or target's own lookup failure.
 bool target_spares_projects(const std::string& target, const ProjectGuard& guard, std::string& reason);
+// The same for a target already looked up: id is its identity (links followed).
+bool file_spares_projects(const FileId& id, const ProjectGuard& guard, std::string& reason);
+
+// The folders whose new entries have yet to reach the disk, gathered from the outputs of a
+// batch (on any thread), so that each folder is synced once, after all the renames into it,
+// rather than once per output.
+struct FolderSyncs {
+    std::mutex mutex;
+    std::set<std::string> folders;  // as the outputs' folders are spelled ("" the current one)
+};
+// Syncs each gathered folder once and empties the set; failed(folder, reason) for each that
+// could not be synced (folder as shown: "." for the current one, no trailing separator).
+// False when any failed: the outputs in it are in place, but may not survive a power cut.
+bool sync_folders(FolderSyncs& syncs, const std::function<void(const std::string&, const std::string&)>& failed);
 
 // An output file being written in pieces. The bytes go to a temporary file in the
 // folder of the target's final file (symbolic links followed), which commit_output puts
@@ -84,6 +103,15 @@ bool target_spares_projects(const std::string& target, const ProjectGuard& guard
 // that was not committed abandons it.
 struct OutputFile {
     bool sync = true;            // set before commit_output
+    // Set before open_output: the projects that the output may not replace (see
+    // target_spares_projects), told from open_output's own look at the target. When the
+    // target is one of them, or cannot be told apart from them, open_output fails with
+    // guarded set.
+    const ProjectGuard* guard = nullptr;
+    bool guarded = false;
+    // Set before commit_output: with sync, the folder's sync after the rename is left to
+    // sync_folders of this set (where the platform syncs folders), not made by the commit.
+    FolderSyncs* folder_syncs = nullptr;
     std::string target;          // the path given to open_output
     std::string replaces;        // the file the commit replaces: target, links followed
     std::string temp;            // the temporary file while it has a name; else empty
@@ -155,7 +183,10 @@ struct FolderCache {
     // Each folder met, with its names; none for a folder whose listing failed.
     using Folders = std::unordered_map<std::string, std::optional<FolderNames>, NameHash, std::equal_to<>>;
     Folders folders;
-    Folders::value_type* last = nullptr;  // the folder of the last path listed (nodes stay put)
+    // The last few folders met (nodes stay put), tried before the map: resources in a row
+    // mostly lie in a few folders.
+    std::array<Folders::value_type*, 8> recent{};
+    std::size_t next_recent = 0;  // the place the next folder met takes
 };
 using LookUp = std::function<Lookup(const std::string& path, std::string& reason)>;
 Lookup look_up_listed(FolderCache& cache, const std::string& path, std::string& reason, const LookUp& look_up);

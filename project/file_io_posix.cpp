@@ -88,20 +88,30 @@ bool follow_links(std::string path, std::string& final_path, std::string& reason
 
 // The temporary files of the outputs being written, for the signal handler, which gets no
 // state passed: so this record is process-wide. Any number of outputs may be open at once
-// (kerno-lum --jobs), on any thread, and a signal may arrive on any thread. Every change
-// (recording a file before it is created, forgetting it after it is renamed or removed) is
-// made in a TempSection: the handled signals blocked in that thread, one thread at a time,
+// (kerno-lum --jobs), on any thread, and a signal may arrive on any thread. The paths are
+// the OutputFiles' own strings (any length goes), each in a slot of a chain of slot blocks
+// that only grows and never moves. Recording a file (before it is created or named) is
+// done in a TempSection: the handled signals blocked in that thread, one thread at a time,
 // and `busy` set. The handler first sets `ending`, then waits until no section is busy, and
-// only then reads the paths: so it sees every file that exists or is being created, and no
-// section begins after it (one that would is parked until the process ends). The paths are
-// the OutputFiles' own strings, so any length goes.
+// only then reads the slots: so it sees every file that exists or is being created, and no
+// section begins after it (one that would is parked until the process ends). Forgetting a
+// file (after its rename or removal) needs no section: the thread clears its slot, then
+// looks at `ending`; when the handler may be reading that path, the thread parks, so the
+// string stays alive until the process ends (sequentially consistent atomics: either the
+// handler finds the slot cleared, or the thread finds `ending` set).
+struct TempSlots {
+    static constexpr std::size_t SIZE = 64;
+    std::atomic<const char*> paths[SIZE] = {};
+    std::atomic<TempSlots*> next{nullptr};
+};
 struct TempRecord {
     std::mutex writers;
-    std::vector<const char*> paths;  // never destroyed: a late signal may still read it
+    TempSlots first;  // never destroyed: a late signal may still read it
     std::atomic<bool> busy{false}, ending{false};
+    const pid_t pid = ::getpid();  // for temporary names; read once, before any thread starts
 };
 TempRecord& temp_record = *new TempRecord;
-static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<const char*>::is_always_lock_free);
 
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -112,16 +122,15 @@ sigset_t interrupt_set() {
     return set;
 }
 
-// One change of the record. A signal handled in this thread while it is busy would wait
-// for it forever, so the handled signals are blocked first. When they cannot be, a section
-// that would record a file does not begin (ok() false: nothing is created then); one that
-// forgets a file goes on, as its path is about to be freed.
+// One recording. A signal handled in this thread while it is busy would wait for it
+// forever, so the handled signals are blocked first. When they cannot be, the section does
+// not begin (ok() false: nothing is created then).
 class TempSection {
 public:
-    explicit TempSection(bool records) {
+    TempSection() {
         const sigset_t set = interrupt_set();
         error_ = ::pthread_sigmask(SIG_BLOCK, &set, &old_);
-        if (error_ != 0 && records) return;
+        if (error_ != 0) return;
         lock_ = std::unique_lock(temp_record.writers);
         temp_record.busy.store(true);
         if (temp_record.ending.load()) {
@@ -148,17 +157,48 @@ private:
     std::unique_lock<std::mutex> lock_;
 };
 
+// Puts path in a free slot, adding a block when all are taken; null when no memory is left.
+// Only in a TempSection.
+std::atomic<const char*>* record_temp(const char* path) {
+    TempSlots* block = &temp_record.first;
+    for (;;) {
+        for (std::atomic<const char*>& slot : block->paths) {
+            if (slot.load() == nullptr) {
+                slot.store(path);
+                return &slot;
+            }
+        }
+        TempSlots* next = block->next.load();
+        if (!next) {
+            next = new (std::nothrow) TempSlots;
+            if (!next) return nullptr;
+            block->next.store(next);
+        }
+        block = next;
+    }
+}
+
+// Clears the slot that holds path, if one does, without blocking signals or taking the lock.
 void forget_temp(const std::string& temp) {
-    const TempSection section(false);
-    std::vector<const char*>& paths = temp_record.paths;
-    const auto found = std::find(paths.begin(), paths.end(), temp.c_str());
-    if (found != paths.end()) paths.erase(found);
+    const char* const path = temp.c_str();
+    for (TempSlots* block = &temp_record.first; block; block = block->next.load()) {
+        for (std::atomic<const char*>& slot : block->paths) {
+            const char* expected = path;
+            if (!slot.compare_exchange_strong(expected, nullptr)) continue;
+            // The handler may have read the path before the slot was cleared: keep it alive.
+            if (temp_record.ending.load())
+                for (;;) ::pause();
+            return;
+        }
+    }
 }
 
 extern "C" void remove_temp_and_end(int sig) {
     temp_record.ending.store(true);
     while (temp_record.busy.load()) ::sched_yield();
-    for (const char* path : temp_record.paths) ::unlink(path);
+    for (TempSlots* block = &temp_record.first; block; block = block->next.load())
+        for (std::atomic<const char*>& slot : block->paths)
+            if (const char* path = slot.load()) ::unlink(path);
     // SA_RESETHAND has restored the default action; the signal, blocked while this
     // handler runs, ends the process as soon as the handler returns.
     ::raise(sig);
@@ -168,7 +208,7 @@ extern "C" void remove_temp_and_end(int sig) {
 // the process, the output (its address), the time and the attempt.
 void fill_suffix(char* out, const void* owner, unsigned attempt) {
     static constexpr char digits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::uint64_t x = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15u ^
+    std::uint64_t x = static_cast<std::uint64_t>(temp_record.pid) * 0x9E3779B97F4A7C15u ^
                       reinterpret_cast<std::uintptr_t>(owner) ^
                       static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                       (static_cast<std::uint64_t>(attempt) << 48);
@@ -185,17 +225,11 @@ void fill_suffix(char* out, const void* owner, unsigned attempt) {
 template <typename Make>
 int make_named_temp(const std::string& folder, std::string& temp, const Make& make) {
     temp = folder + ".kerno-lum-XXXXXX";
-    const TempSection section(true);
-    if (!section.ok()) {
+    const TempSection section;
+    std::atomic<const char*>* const slot = section.ok() ? record_temp(temp.c_str()) : nullptr;
+    if (!slot) {
         temp.clear();
-        errno = section.error();
-        return -1;
-    }
-    try {
-        temp_record.paths.push_back(temp.c_str());
-    } catch (const std::bad_alloc&) {
-        temp.clear();
-        errno = ENOMEM;
+        errno = section.ok() ? ENOMEM : section.error();
         return -1;
     }
     int result = -1;
@@ -206,7 +240,7 @@ int make_named_temp(const std::string& folder, std::string& temp, const Make& ma
     }
     if (result < 0) {
         const int err = errno;
-        temp_record.paths.pop_back();  // the section's own entry: nothing else changed since
+        slot->store(nullptr);  // still in the section: the handler cannot be reading it
         temp.clear();
         errno = err;
     }
@@ -324,11 +358,13 @@ std::int64_t age_ns(const struct stat& st) {
 }
 
 // Reads the whole open file from its start into bytes; the size only sizes the first
-// buffer (one byte over, so that the read that meets the end does not double it).
+// buffer (one byte over, so that the read that meets the end does not double it). The read
+// ends at the size the file had (no read more to meet the end): a file that grew meanwhile
+// has another size or time at the look after the read, which reads it again.
 bool read_whole(int fd, std::size_t size_hint, std::string& bytes, std::string& reason) {
     bytes.assign(size_hint > 0 ? size_hint + 1 : 4096, '\0');
     std::size_t used = 0;
-    for (;;) {
+    while (size_hint == 0 || used < size_hint) {
         if (used == bytes.size()) bytes.resize(bytes.size() * 2);
         const ssize_t n = ::pread(fd, bytes.data() + used, bytes.size() - used, static_cast<off_t>(used));
         if (n < 0) {
@@ -396,7 +432,7 @@ bool read_file(const std::string& path, std::string& bytes, std::string& reason,
     return read;
 }
 
-Lookup look_up_file(const std::string& path, FileId& id, std::string& reason) {
+Lookup look_up_file(const std::string& path, FileId& id, std::string& reason, bool* folder) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT) return Lookup::missing;
@@ -404,6 +440,7 @@ Lookup look_up_file(const std::string& path, FileId& id, std::string& reason) {
         return Lookup::failed;
     }
     id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    if (folder) *folder = S_ISDIR(st.st_mode);
     return Lookup::found;
 }
 
@@ -426,6 +463,7 @@ OutputFile::~OutputFile() { abandon_output(*this); }
 bool open_output(const std::string& path, OutputFile& file, std::string& reason) {
     abandon_output(file);
     file.replaced = false;
+    file.guarded = false;
     file.stray.clear();
     // Anything but "no such file" leaves unknown what would be replaced: no write then. The
     // name is looked at without following a link first: for the usual target, no link, that
@@ -440,9 +478,17 @@ bool open_output(const std::string& path, OutputFile& file, std::string& reason)
     if (looked != 0) {
         if (errno != ENOENT) {
             reason = errno_text(errno);
+            file.guarded = file.guard != nullptr;  // which file it is cannot be told
             return false;
         }
         exists = false;
+    }
+    // The same look tells whether the target is one of the guarded projects.
+    if (exists && file.guard &&
+        !file_spares_projects(FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
+                              *file.guard, reason)) {
+        file.guarded = true;
+        return false;
     }
     if (exists && S_ISDIR(st.st_mode)) {
         reason = errno_text(EISDIR);
@@ -463,14 +509,16 @@ bool open_output(const std::string& path, OutputFile& file, std::string& reason)
     std::string replaces = path;
     if (link && !follow_links(path, replaces, reason)) return false;
     const std::string folder = temp_folder(replaces);
-    // A new file gets the umask's mode from open itself; a replacement starts with its
-    // owner's part of the mode alone, so that no one else reads it before its owner and
-    // group are those of the file it replaces.
-    const mode_t mode = exists ? (st.st_mode & 0700) : 0666;
+    // A new file gets the umask's mode from open itself. A replacement with no name is
+    // made with the replaced file's permissions at once (no one can open it before it is
+    // named), so that it needs no chmod unless the umask takes some away; a named one
+    // starts with its owner's part of the mode alone, so that no one else reads it before
+    // its owner and group are those of the file it replaces.
+    const mode_t mode = exists ? (st.st_mode & 0777) : 0666;
     // A file with no name first: killed before the commit, the process leaves nothing.
     int fd = open_unnamed(folder, mode);
     if (fd >= 0) file.unnamed = true;
-    else if (unnamed_unsupported(errno)) fd = create_temp(folder, mode, file.temp);
+    else if (unnamed_unsupported(errno)) fd = create_temp(folder, exists ? mode & 0700 : mode, file.temp);
     if (fd < 0) {
         reason = errno_text(errno);
         return false;
@@ -536,11 +584,30 @@ bool commit_output(OutputFile& file, std::string& reason) {
     forget_temp(file.temp);
     file.temp.clear();
     file.replaced = true;
+    if (file.sync && file.folder_syncs) {
+        const std::lock_guard lock(file.folder_syncs->mutex);
+        file.folder_syncs->folders.insert(folder_of(file.replaces));
+        return true;
+    }
     if (file.sync && !sync_folder(folder_of(file.replaces), reason)) {
         reason = "in place, but its folder could not be synced: " + reason;
         return false;
     }
     return true;
+}
+
+bool sync_folders(FolderSyncs& syncs, const std::function<void(const std::string&, const std::string&)>& failed) {
+    const std::lock_guard lock(syncs.mutex);
+    bool all = true;
+    for (const std::string& folder : syncs.folders) {
+        std::string reason;
+        if (sync_folder(folder, reason)) continue;
+        all = false;
+        const std::string shown = folder.empty() ? "." : folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+        failed(shown, reason);
+    }
+    syncs.folders.clear();
+    return all;
 }
 
 void abandon_output(OutputFile& file) {

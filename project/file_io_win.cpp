@@ -132,7 +132,7 @@ bool read_file(const std::string& path, std::string& bytes, std::string& reason,
     return true;
 }
 
-Lookup look_up_file(const std::string& path, FileId& id, std::string& reason) {
+Lookup look_up_file(const std::string& path, FileId& id, std::string& reason, bool* folder) {
     HANDLE h = open_for_identity(widen(path));
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD err = GetLastError();
@@ -149,6 +149,7 @@ Lookup look_up_file(const std::string& path, FileId& id, std::string& reason) {
         return Lookup::failed;
     }
     id = FileId{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    if (folder) *folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return Lookup::found;
 }
 
@@ -174,7 +175,12 @@ OutputFile::~OutputFile() { abandon_output(*this); }
 bool open_output(const std::string& path, OutputFile& file, std::string& reason) {
     abandon_output(file);
     file.replaced = false;
+    file.guarded = false;
     file.stray.clear();
+    if (file.guard && !target_spares_projects(path, *file.guard, reason)) {
+        file.guarded = true;
+        return false;
+    }
     const std::wstring target = widen(path);
     std::wstring replaces = target;
     HANDLE probe = open_for_identity(target);
@@ -325,6 +331,14 @@ bool commit_output(OutputFile& file, std::string& reason) {
     }
     file.temp.clear();
     file.replaced = true;
+    return true;
+}
+
+// The renames here are written through (or replace a file, which keeps its entry): no
+// folder is gathered.
+bool sync_folders(FolderSyncs& syncs, const std::function<void(const std::string&, const std::string&)>&) {
+    const std::lock_guard lock(syncs.mutex);
+    syncs.folders.clear();
     return true;
 }
 

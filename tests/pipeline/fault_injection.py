@@ -325,25 +325,42 @@ def other_faults(refs):
         if left:
             failures.append(f"{sig.name} after {whole * i / 30:.3f} s: temporary file left: {left[0]}")
 
-    # Each script's bytes reach the disk before it replaces the old one, and the folder's new
-    # entry after; --no-sync waits for neither.
+    # Each script's bytes reach the disk before it replaces the old one (in the thread that
+    # writes it), and the folder's new entries after all the renames into it, once per folder;
+    # --no-sync waits for neither.
     for no_sync in (False, True):
         d = fresh(f"sync.{no_sync}", scenario)
-        logs = d + ".strace"
+        log = d + ".strace"
         status, _, err = run(d, scenario["args"] + (["--no-sync"] if no_sync else []),
-                             ["strace", "-ff", "-qq", "-y", "-o", logs, "-e", "trace=fdatasync,fsync,rename"])
-        each = ["rename"] if no_sync else ["fdatasync", "rename", "fsync"]  # per script, in order
-        calls, scripts = [], 0
-        for log in glob.glob(logs + ".*"):
-            thread = [m.group(1) for m in map(re.compile(r"(\w+)\(").match, open(log)) if m]
-            os.remove(log)
-            calls.append(thread)
-            scripts += len(thread) // len(each)
-            if thread != each * (len(thread) // len(each)):
-                scripts = -1
-        if status != 0 or scripts != 2:
-            failures.append(f"{'--no-sync' if no_sync else 'synced'} convert: exit {status}, calls per thread "
-                            f"{calls}, stderr {err!r}")
+                             ["strace", "-f", "-qq", "-o", log, "-e", "trace=fdatasync,fsync,rename"])
+        calls = []  # (thread, call) in the order the calls began
+        for line in open(log):
+            m = re.match(r"(\d+) +(\w+)\(", line)
+            if m:
+                calls.append((m.group(1), m.group(2)))
+        os.remove(log)
+        per_thread = {}
+        for thread, call in calls:
+            if call != "fsync":
+                per_thread.setdefault(thread, []).append(call)
+        each = ["rename"] if no_sync else ["fdatasync", "rename"]  # per script, in order
+        scripts = sum(len(c) // len(each) for c in per_thread.values())
+        in_order = all(c == each * (len(c) // len(each)) for c in per_thread.values())
+        syncs = [i for i, (_, call) in enumerate(calls) if call == "fsync"]
+        last_rename = max((i for i, (_, call) in enumerate(calls) if call == "rename"), default=-1)
+        folder_synced = not syncs if no_sync else len(syncs) == 1 and syncs[0] > last_rename
+        if status != 0 or scripts != 2 or not in_order or not folder_synced:
+            failures.append(f"{'--no-sync' if no_sync else 'synced'} convert: exit {status}, calls {calls}, "
+                            f"stderr {err!r}")
+
+    # A folder that cannot be synced fails the call after the scripts are in place, naming it.
+    d = fresh("folder-sync-fails", scenario)
+    status, out, err = run(d, scenario["args"], ["strace", "-f", "-qq", "-o", os.devnull, "-e", "trace=fsync",
+                                                 "-e", "inject=fsync:error=EIO"])
+    after = snapshot(d)
+    expected = b"kerno-lum: .: the scripts are in place, but the folder could not be synced: Input/output error\n"
+    if status != 1 or expected not in err or out != ref[1][1] or any(after.get(r) != ref[2].get(r) for r in scenario["scripts"]):
+        failures.append(f"folder sync fails: exit {status}, stdout {out!r}, stderr {err!r}")
 
     # No worker can start: reported, every project not done, nothing written, exit 1.
     d = fresh("no-worker", scenario)

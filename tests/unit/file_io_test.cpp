@@ -91,6 +91,8 @@ TEST_F(FileIo, ListedFoldersAnswerAsLookupsPerPath) {
     };
     std::vector<Case> cases = {
         {"f.bas", Lookup::found, true},
+        {".", Lookup::missing, false},  // a "." or ".." step in the folder just listed
+        {"..", Lookup::missing, false},
         {"sub/g.png", Lookup::found, true},
         {"nope.bas", Lookup::missing, false},     // not listed: the lookup tells
         {"sub/deeper", Lookup::missing, true},    // a folder is not a file
