@@ -151,11 +151,21 @@ int check_status(const Call& call, const CheckWriter& writer) {
     return writer.errors() > 0 || (call.options.strict && writer.warnings() > 0) ? 1 : 0;
 }
 
-// One project of convert: the script to standard output, to --output or beside the file.
-// The target may be no project of the call (projects: all of them, looked up before any
-// is converted; identified: the guard's look at this one). wrote is set when a script is
-// written; the folders of the scripts are gathered in folder_syncs, to be synced once each.
-int convert_one(const Call& call, const std::string& path, const IdentifiedProject& identified,
+// The program folder the scripts name: --program-folder with a trailing separator, or
+// kerno-lum's own folder.
+std::string program_folder_of(const Call& call) {
+    std::string folder = call.options.program_folder.value_or(call.env.program_folder);
+    if (call.options.program_folder && (folder.empty() || (folder.back() != '\\' && folder.back() != '/')))
+        folder += '\\';
+    return folder;
+}
+
+// One project of convert: the script (by ctx, the same for every project of the call) to
+// standard output, to --output or beside the file. The target may be no project of the call
+// (projects: all of them, looked up before any is converted; identified: the guard's look at
+// this one). wrote is set when a script is written; the folders of the scripts are gathered
+// in folder_syncs, to be synced once each.
+int convert_one(const Call& call, const ScriptContext& ctx, const std::string& path, const IdentifiedProject& identified,
                 const ProjectGuard& projects, FolderSyncs& folder_syncs, std::atomic<bool>& wrote, Sink& out,
                 Sink& err) {
     Project project;
@@ -173,11 +183,6 @@ int convert_one(const Call& call, const std::string& path, const IdentifiedProje
     } else if (loaded.layout.missing) {
         say(call, err, "warning: " + loaded.opened_path + ": " + truncation_message(loaded.layout.missing));
     }
-    std::string program_folder = o.program_folder.value_or(call.env.program_folder);
-    if (o.program_folder && (program_folder.empty() || (program_folder.back() != '\\' && program_folder.back() != '/')))
-        program_folder += '\\';
-    const std::vector<std::string> names = make_permission_names();
-    const ScriptContext ctx{apk_folder_of(call), names, program_folder, call.codepage};
     report_xml_controls(project, call.codepage, [&](std::string_view field, std::string_view message) {
         say(call, err, "warning: " + std::string(field) + ": " + std::string(message));
     });
@@ -307,13 +312,16 @@ int run_convert(const Call& call, Sink& out, Sink& err) {
                            "): give --program-folder");
         return 1;
     }
+    const std::vector<std::string> names = make_permission_names();
+    const std::string program_folder = program_folder_of(call);
+    const ScriptContext ctx{apk_folder_of(call), names, program_folder, call.codepage};
     std::vector<IdentifiedProject> identified;
     const ProjectGuard guard = guard_of_call(call, identified);
     FolderSyncs folder_syncs;
     std::atomic<bool> wrote{false};
     int status = for_each_project(
         call, out, err, std::nullopt, [&](std::size_t index, const std::string& path, Sink& o, Sink& e) {
-            return convert_one(call, path, identified[index], guard, folder_syncs, wrote, o, e);
+            return convert_one(call, ctx, path, identified[index], guard, folder_syncs, wrote, o, e);
         });
     // Each folder once, after every rename into it: the scripts are on the disk before exit 0.
     if (!sync_folders(folder_syncs, [&](const std::string& folder, const std::string& reason) {
