@@ -72,10 +72,12 @@ CheckWriter::CheckWriter(Sink& out, const CheckTarget& target) : out_(out), targ
     }
     if (format == Format::github) {
         // A path that is not UTF-8 still gives commands the runner reads.
+        const std::string file = ansi_to_utf8(target.file, 65001);
         file_location_ = "file=";
-        github_property(file_location_, ansi_to_utf8(target.file, 65001));
+        github_property(file_location_, file);
         file_location_ += ",title=";
         github_property(file_location_, "kerno-lum ");
+        if (target.summary) markdown_cell(summary_project_, file);
     }
 }
 
@@ -167,9 +169,7 @@ void CheckWriter::github_command(const Finding& finding) {
 void CheckWriter::summary_row(const Finding& finding) {
     const bool error = finding.level == Level::error;
     std::string& row = error ? target_.held->error_rows : target_.held->warning_rows;
-    row += "| ";
-    markdown_cell(row, ansi_to_utf8(target_.file, 65001));
-    row.append(" | ").append(level_name(finding.level)).append(" | ").append(rule_info(finding.rule).id);
+    row.append("| ").append(summary_project_).append(" | ").append(level_name(finding.level)).append(" | ").append(rule_info(finding.rule).id);
     row += " | ";
     append_subject_name(row, finding.subject);
     row += " | ";

@@ -82,6 +82,7 @@ private:
     // the end of the result; github the properties
     // before the rule, "file=PATH,title=kerno-lum ".
     std::string file_location_;
+    std::string summary_project_;  // the step summary's project cell, escaped
     std::size_t errors_ = 0, warnings_ = 0;
 };
 
