@@ -54,7 +54,7 @@ struct WindowState {
     HBITMAP button_bitmap = nullptr;   // the one the button shows: its rendition for dpi
     HICON big_icon = nullptr;
     HICON small_icon = nullptr;
-    HWND tooltip = nullptr;  // owned by the window, so destroyed with it
+    HWND tooltip = nullptr;  // made when first asked for; owned by the window, so destroyed with it
     HACCEL keys = nullptr;   // window_keys as an accelerator table
     std::vector<LabelColours> colours;
     std::vector<std::pair<COLORREF, HBRUSH>> brushes;
@@ -175,7 +175,9 @@ HWND create_control(WindowState& state, HWND window, const ControlSpec& c) {
     return control;
 }
 
-// Steps after the hidden window exists: fonts, controls in table order, icon, tooltip, keys.
+// Steps after the hidden window exists: fonts, controls in table order, icon, keys. The
+// tooltip control waits for the first text (window_tooltip): a window without a project has
+// none to show, and making one (a window with fonts of its own) would delay the first paint.
 void build_controls(WindowState& state, HWND window) {
     state.dpi = platform_window_dpi(window);
     place_window(window, state.dpi, nullptr);
@@ -192,8 +194,6 @@ void build_controls(WindowState& state, HWND window) {
     }
 
     show_window_icons(state, window);
-
-    state.tooltip = create_tooltip(window);
 
     std::vector<ACCEL> keys;
     for (const KeyRow& k : window_keys)
@@ -380,8 +380,10 @@ bool translate_window_message(HWND window, MSG& msg) {
 }
 
 HWND window_tooltip(HWND window) {
-    const WindowState* state = state_of(window);
-    return state ? state->tooltip : nullptr;
+    WindowState* state = state_of(window);
+    if (!state) return nullptr;
+    if (!state->tooltip) state->tooltip = create_tooltip(window);
+    return state->tooltip;
 }
 
 int window_dpi(HWND window) {

@@ -30,8 +30,9 @@ int run_main_window(HWND window, const std::function<void()>& when_shown = {});
 // at once). True when the message was a key of the table and needs no more handling.
 bool translate_window_message(HWND window, MSG& msg);
 
-// The tooltip control that the main window made with its controls (it goes with the
-// window); nullptr for a window that create_main_window did not make. Reads only.
+// The main window's one tooltip control, made at the first call (it goes with the window;
+// should its creation fail, the next call tries again); nullptr for a window that
+// create_main_window did not make.
 HWND window_tooltip(HWND window);
 
 // The DPI that window's top-level window (the window, or the window of a control) is laid

@@ -1,4 +1,4 @@
-// A window's tooltip control: made with the main window and owned by it, balloon style,
+// A window's tooltip control: made when first asked for and owned by the main window, balloon style,
 // 300-pixel width, one tool per control whose text a new one replaces; reading a text makes
 // no tooltip control.
 #include <windows.h>
@@ -42,6 +42,7 @@ protected:
     void SetUp() override {
         window = create_main_window(nullptr, names, nullptr);
         ASSERT_NE(window, nullptr);
+        ASSERT_EQ(tooltip_controls(window), 0) << "none before a text is to be set";
         tip = window_tooltip(window);
         ASSERT_NE(tip, nullptr);
     }
@@ -52,7 +53,7 @@ protected:
     HWND tip = nullptr;
 };
 
-TEST_F(Tooltips, MadeWithTheWindowAsItsOneBalloonControl) {
+TEST_F(Tooltips, OneBalloonControlOwnedByTheWindow) {
     EXPECT_EQ(GetWindow(tip, GW_OWNER), window);
     EXPECT_EQ(tooltip_controls(window), 1);
     EXPECT_EQ(GetWindowLongPtrA(tip, GWL_STYLE) & 0xFF, TTS_ALWAYSTIP | TTS_BALLOON);
