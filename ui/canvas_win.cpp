@@ -68,6 +68,9 @@ LRESULT CALLBACK canvas_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR
         EndPaint(hwnd, &ps);
         return 0;
     }
+    case WM_PRINTCLIENT:  // the same picture, into the caller's drawing context
+        BitBlt(reinterpret_cast<HDC>(wp), 0, 0, c->width, c->height, c->dc, 0, 0, SRCCOPY);
+        return 0;
     case WM_NCDESTROY:
         RemoveWindowSubclass(hwnd, canvas_proc, CANVAS_SUBCLASS_ID);
         RemovePropA(hwnd, CANVAS_PROPERTY);

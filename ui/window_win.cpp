@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ui/canvas_win.h"
+#include "ui/compose_win.h"
 #include "ui/controls.h"
 #include "ui/dpi_win.h"
 #include "ui/renditions.h"
@@ -48,6 +49,7 @@ struct WindowState {
     std::span<const std::string> permission_names;  // read while the controls are made
     bool* adopted = nullptr;                        // set once the window holds the state
     int dpi = BASE_DPI;                             // the resolution the window is laid out for
+    bool first_paint = true;                        // no paint has been made yet
     HFONT default_font = nullptr;
     HFONT bold_font = nullptr;
     std::string button_picture;        // the folder button's picture (its resource name)
@@ -247,6 +249,12 @@ void release_resources(WindowState& state) {
     if (state.keys) DestroyAcceleratorTable(state.keys);
 }
 
+// The list box draws its frame itself, in the look of the current theme.
+bool draws_own_frame(int id) {
+    const ControlRow* row = find_fixed_control(id);
+    return row && row->kind == ControlKind::list_box;
+}
+
 INT_PTR CALLBACK main_window_proc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
     if (msg == WM_INITDIALOG) {
         auto* state = reinterpret_cast<WindowState*>(lparam);
@@ -280,6 +288,13 @@ INT_PTR CALLBACK main_window_proc(HWND window, UINT msg, WPARAM wparam, LPARAM l
         change_dpi(*state, window, LOWORD(wparam), reinterpret_cast<const RECT*>(lparam));
         if (state->handler) state->handler(window, msg, wparam, lparam);
         return TRUE;
+    case WM_PAINT:
+        // The first paint draws every control with the window, in one pass; later ones leave
+        // each control to repaint what it needs.
+        if (!state->first_paint) break;
+        state->first_paint = false;
+        if (paint_with_controls(window, draws_own_frame)) return TRUE;
+        break;
     case WM_CLOSE:
         // The close box, the system menu and Alt+F4 end the window; Escape does not (it
         // arrives as a command with id 2, which the handler ignores).

@@ -675,6 +675,31 @@ TEST_F(View, TheWholeWindowIsPaintedAfterTheFileDialogAMessageBoxAndF5) {
     EXPECT_TRUE(settled_shot(window) == fresh) << "after F5";
 }
 
+// The first paint draws the controls with the window in one pass; every later one leaves
+// each control to paint itself. Both give the same pixels: without a project, and with one
+// opened before the window is first shown (as on a start with a file to open).
+TEST_F(View, TheFirstPaintShowsWhatTheControlsPaintThemselves) {
+    const std::string path = folder + "\\full.lum";
+    write_file(path, lum_bytes(fixture::full_project()));
+    for (const bool with_project : {false, true}) {
+        SCOPED_TRACE(with_project ? "a project open" : "no project");
+        DestroyWindow(window);
+        start_session();
+        if (with_project) open_project_file(window, session, path);
+        SetWindowPos(window, nullptr, 30, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ShowWindow(window, SW_SHOW);
+        UpdateWindow(window);
+        const test::ScreenShot first = settled_shot(window);
+        ASSERT_GT(first.pixels.size(), 0u);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        const test::ScreenShot again = settled_shot(window);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < first.pixels.size() && i < again.pixels.size(); ++i)
+            differing += first.pixels[i] != again.pixels[i];
+        EXPECT_TRUE(first == again) << differing << " pixels differ";
+    }
+}
+
 TEST_F(View, AChangedFileIsShownWhenItSettlesKeepingTheListScrolled) {
     for (const Change how : {Change::rename_over, Change::rewrite_in_place}) {
         SCOPED_TRACE(how == Change::rename_over ? "renamed over" : "rewritten in place");
