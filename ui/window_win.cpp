@@ -99,7 +99,8 @@ LabelColours* find_colours(WindowState& state, int id) {
 
 // A 640 x 400 client area at 96 DPI (scaled at any other) whatever the frame: with its
 // top left corner at the suggested one (a new monitor's), or centred on the work area of
-// the window's monitor.
+// the window's monitor. One move for the usual frame; a second one should the frame differ
+// from the computed one, by what the client area lacks.
 void place_window(HWND window, int dpi, const RECT* suggested) {
     const int client_width = scale_to_dpi(CLIENT_WIDTH, dpi), client_height = scale_to_dpi(CLIENT_HEIGHT, dpi);
     const DWORD style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
@@ -107,16 +108,19 @@ void place_window(HWND window, int dpi, const RECT* suggested) {
     RECT frame{0, 0, client_width, client_height};
     adjust_window_rect_for_dpi(frame, style, ex_style, dpi);
     int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // Should the frame differ from the computed one, correct by what the client area lacks.
+    const RECT work = suggested ? RECT{} : work_area_of(window);
+    const auto move = [&] {
+        const int x = suggested ? suggested->left : work.left + (work.right - work.left - width) / 2;
+        const int y = suggested ? suggested->top : work.top + (work.bottom - work.top - height) / 2;
+        SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    move();
     RECT client{};
     GetClientRect(window, &client);
+    if (client.right == client_width && client.bottom == client_height) return;
     width += client_width - client.right;
     height += client_height - client.bottom;
-    const RECT work = work_area_of(window);
-    const int x = suggested ? suggested->left : work.left + (work.right - work.left - width) / 2;
-    const int y = suggested ? suggested->top : work.top + (work.bottom - work.top - height) / 2;
-    SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    move();
 }
 
 // The folder button's bitmap for the window's resolution: the picture's rendition for it at
@@ -126,7 +130,7 @@ void show_button_bitmap(WindowState& state, HWND button) {
     const Picture* picture = find_picture(state.button_picture);
     if (!picture || !button) return;
     HBITMAP bitmap = load_picture(picture->name, state.dpi, scale_to_dpi(picture->width, state.dpi),
-                                  scale_to_dpi(picture->height, state.dpi), LR_LOADMAP3DCOLORS);
+                                  scale_to_dpi(picture->height, state.dpi), LR_LOADMAP3DCOLORS | LR_CREATEDIBSECTION);
     if (!bitmap) return;
     HBITMAP earlier = state.button_bitmap;
     state.button_bitmap = bitmap;
