@@ -10,7 +10,10 @@
  *              system at the end instead (a batching that also flushes every other
  *              writer's data on that file system, and leaves no order between a file's
  *              data and its rename)
- * usage: floor_convert [--no-sync | --syncfs] [--jobs N] PROJECT.lum...
+ *   --unnamed  the temporary file made without a name (O_TMPFILE in the target's folder)
+ *              and linked to its temporary name through /proc/self/fd only once written,
+ *              so that no kill can leave it behind, as kerno-lum makes it
+ * usage: floor_convert [--no-sync | --syncfs] [--unnamed] [--jobs N] PROJECT.lum...
  * Exit 0 when every project was done, 1 otherwise. */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -29,6 +32,7 @@ struct batch {
     size_t count;
     enum sync_mode mode;
     long pid; /* in the temporary names */
+    int unnamed;
     atomic_size_t next;
     atomic_int failed;
     char **targets; /* each project's written path, or NULL */
@@ -84,9 +88,16 @@ static char *convert_one(const char *project, size_t index, const struct batch *
         const char *slash = strrchr(target, '/');
         const int folder = slash ? (int)(slash - target + 1) : 0;
         snprintf(temp, length + 48, "%.*s.floor-%ld-%zu", folder, target, b->pid, index);
-        const int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        char folder_path[4096], proc[40];
+        snprintf(folder_path, sizeof folder_path, "%.*s", folder ? folder : 1, folder ? target : ".");
+        const int fd = b->unnamed ? open(folder_path, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)
+                                  : open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             done = write_all(fd, bytes, size) == 0 && (b->mode != SYNC_EACH || fdatasync(fd) == 0);
+            if (b->unnamed) {
+                snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+                done = done && linkat(AT_FDCWD, proc, AT_FDCWD, temp, AT_SYMLINK_FOLLOW) == 0;
+            }
             done = close(fd) == 0 && done && rename(temp, target) == 0;
             if (!done) unlink(temp);
         }
@@ -152,6 +163,7 @@ int main(int argc, char **argv) {
     for (; first < argc && strncmp(argv[first], "--", 2) == 0; ++first) {
         if (strcmp(argv[first], "--no-sync") == 0) b.mode = SYNC_NONE;
         else if (strcmp(argv[first], "--syncfs") == 0) b.mode = SYNC_FS;
+        else if (strcmp(argv[first], "--unnamed") == 0) b.unnamed = 1;
         else if (strcmp(argv[first], "--jobs") == 0 && first + 1 < argc) jobs = (unsigned)atoi(argv[++first]);
         else if (strcmp(argv[first], "--") == 0) {
             ++first;
@@ -159,7 +171,7 @@ int main(int argc, char **argv) {
         } else break;
     }
     if (first >= argc || jobs < 1) {
-        fprintf(stderr, "usage: floor_convert [--no-sync | --syncfs] [--jobs N] PROJECT.lum...\n");
+        fprintf(stderr, "usage: floor_convert [--no-sync | --syncfs] [--unnamed] [--jobs N] PROJECT.lum...\n");
         return 2;
     }
     b.projects = argv + first;
