@@ -138,7 +138,8 @@ bool paint_with_controls(HWND window, bool (*draws_own_frame)(int id)) {
         // themselves once this paint is done, as they would have.
         RedrawWindow(window, nullptr, nullptr, RDW_VALIDATE | RDW_NOFRAME | RDW_NOERASE | RDW_ALLCHILDREN);
         for (HWND c : left)
-            if (IsWindowVisible(c)) RedrawWindow(c, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+            if (IsWindowVisible(c))
+                RedrawWindow(c, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     }
     free_surface(scratch);
     free_surface(whole);
