@@ -412,6 +412,11 @@ bool read_steady(int fd, struct stat st, std::string& bytes, std::string& reason
     return false;
 }
 
+// Which file a stat names: its device and inode.
+FileId file_id_of(const struct stat& st) {
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 }  // namespace
 
 bool read_file(const std::string& path, std::string& bytes, std::string& reason, std::int64_t* age_ns) {
@@ -439,7 +444,7 @@ Lookup look_up_file(const std::string& path, FileId& id, std::string& reason, bo
         reason = errno_text(errno);
         return Lookup::failed;
     }
-    id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    id = file_id_of(st);
     if (folder) *folder = S_ISDIR(st.st_mode);
     return Lookup::found;
 }
@@ -453,7 +458,7 @@ ProjectIdentity identify_standard_input(const std::string& name) {
         p.reason = errno_text(errno);
     } else if (S_ISREG(st.st_mode)) {
         p.lookup = Lookup::found;
-        p.id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+        p.id = file_id_of(st);
     }
     return p;
 }
@@ -484,9 +489,7 @@ bool open_output(const std::string& path, OutputFile& file, std::string& reason)
         exists = false;
     }
     // The same look tells whether the target is one of the guarded projects.
-    if (exists && file.guard &&
-        !file_spares_projects(FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
-                              *file.guard, reason)) {
+    if (exists && file.guard && !file_spares_projects(file_id_of(st), *file.guard, reason)) {
         file.guarded = true;
         return false;
     }

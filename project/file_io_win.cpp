@@ -73,6 +73,11 @@ void forget_live_temp(const std::wstring& temp) {
     if (found != live_temps.end()) live_temps.erase(found);
 }
 
+// Which file a handle's information names: its volume and file index.
+FileId file_id_of(const BY_HANDLE_FILE_INFORMATION& info) {
+    return FileId{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
 BOOL WINAPI remove_temp_and_end(DWORD) {
     AcquireSRWLockExclusive(&live_lock);
     // Opened with FILE_SHARE_DELETE: the name goes now, the file when the process ends.
@@ -148,7 +153,7 @@ Lookup look_up_file(const std::string& path, FileId& id, std::string& reason, bo
         reason = error_text(err);
         return Lookup::failed;
     }
-    id = FileId{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    id = file_id_of(info);
     if (folder) *folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return Lookup::found;
 }
@@ -166,7 +171,7 @@ ProjectIdentity identify_standard_input(const std::string& name) {
         return p;
     }
     p.lookup = Lookup::found;
-    p.id = FileId{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    p.id = file_id_of(info);
     return p;
 }
 
