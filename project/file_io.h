@@ -92,7 +92,8 @@ bool sync_folders(FolderSyncs& syncs, const std::function<void(const std::string
 // in that file's place, so a failed or abandoned write leaves any earlier file intact.
 // Where the system can (Linux, O_TMPFILE), that file has no name until it is complete:
 // commit_output names it just before the rename, so a process killed outright while
-// writing leaves nothing behind; elsewhere it is a named file from the start. The
+// writing leaves nothing behind; when nothing was at the target, it is given the target's
+// own name (no temporary name, no rename). Elsewhere it is a named file from the start. The
 // replaced file's owner, group and permissions are kept, or the write fails (where the
 // platform keeps them); a new file gets the umask's. Hard links of the replaced file keep
 // the earlier content: the rename that keeps a failed write harmless gives the name a new
@@ -116,6 +117,7 @@ struct OutputFile {
     std::string replaces;        // the file the commit replaces: target, links followed
     std::string temp;            // the temporary file while it has a name; else empty
     bool unnamed = false;        // the handle is a temporary file with no name yet
+    bool new_target = false;     // nothing was at the target when it was opened
     std::intptr_t handle = -1;   // file descriptor or HANDLE; -1 when closed
     bool replaced = false;       // the commit put the file in place (even if it failed after)
     std::string stray;           // a temporary file that could not be removed, and why

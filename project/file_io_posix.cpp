@@ -90,9 +90,10 @@ bool follow_links(std::string path, std::string& final_path, std::string& reason
 // state passed: so this record is process-wide. Any number of outputs may be open at once
 // (kerno-lum --jobs), on any thread, and a signal may arrive on any thread. The paths are
 // the OutputFiles' own strings (any length goes), each in a slot of a chain of slot blocks
-// that only grows and never moves. Recording a file (before it is created or named) is
-// done in a TempSection: the handled signals blocked in that thread, one thread at a time,
-// and `busy` set. The handler first sets `ending`, then waits until no section is busy, and
+// that only grows and never moves; a slot is taken and a block added by compare-and-swap,
+// so threads record at once without waiting for one another. Recording a file (before it is
+// created or named) is done in a TempSection: the handled signals blocked in that thread,
+// and counted in `busy`. The handler first sets `ending`, then waits until no section is busy, and
 // only then reads the slots: so it sees every file that exists or is being created, and no
 // section begins after it (one that would is parked until the process ends). Forgetting a
 // file (after its rename or removal) needs no section: the thread clears its slot, then
@@ -105,13 +106,14 @@ struct TempSlots {
     std::atomic<TempSlots*> next{nullptr};
 };
 struct TempRecord {
-    std::mutex writers;
     TempSlots first;  // never destroyed: a late signal may still read it
-    std::atomic<bool> busy{false}, ending{false};
+    std::atomic<unsigned> busy{0};  // the sections under way
+    std::atomic<bool> ending{false};
     const pid_t pid = ::getpid();  // for temporary names; read once, before any thread starts
 };
 TempRecord& temp_record = *new TempRecord;
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<const char*>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free &&
+              std::atomic<const char*>::is_always_lock_free && std::atomic<TempSlots*>::is_always_lock_free);
 
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -131,30 +133,26 @@ public:
         const sigset_t set = interrupt_set();
         error_ = ::pthread_sigmask(SIG_BLOCK, &set, &old_);
         if (error_ != 0) return;
-        lock_ = std::unique_lock(temp_record.writers);
-        temp_record.busy.store(true);
+        temp_record.busy.fetch_add(1);
         if (temp_record.ending.load()) {
             // The handler is removing the files: it ends the process, nothing may change.
-            temp_record.busy.store(false);
+            temp_record.busy.fetch_sub(1);
             for (;;) ::pause();
         }
     }
     ~TempSection() {
-        if (lock_.owns_lock()) {
-            temp_record.busy.store(false);
-            lock_.unlock();
-        }
-        if (error_ == 0) ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+        if (error_ != 0) return;
+        temp_record.busy.fetch_sub(1);
+        ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
     }
     TempSection(const TempSection&) = delete;
     TempSection& operator=(const TempSection&) = delete;
-    bool ok() const { return lock_.owns_lock(); }
+    bool ok() const { return error_ == 0; }
     int error() const { return error_; }
 
 private:
     sigset_t old_;
     int error_;
-    std::unique_lock<std::mutex> lock_;
 };
 
 // Puts path in a free slot, adding a block when all are taken; null when no memory is left.
@@ -163,16 +161,16 @@ std::atomic<const char*>* record_temp(const char* path) {
     TempSlots* block = &temp_record.first;
     for (;;) {
         for (std::atomic<const char*>& slot : block->paths) {
-            if (slot.load() == nullptr) {
-                slot.store(path);
-                return &slot;
-            }
+            const char* expected = nullptr;
+            if (slot.load() == nullptr && slot.compare_exchange_strong(expected, path)) return &slot;
         }
         TempSlots* next = block->next.load();
         if (!next) {
-            next = new (std::nothrow) TempSlots;
-            if (!next) return nullptr;
-            block->next.store(next);
+            TempSlots* const added = new (std::nothrow) TempSlots;
+            if (!added) return nullptr;
+            // Another thread may have added one meanwhile: then that one is used.
+            if (block->next.compare_exchange_strong(next, added)) next = added;
+            else delete added;
         }
         block = next;
     }
@@ -195,7 +193,7 @@ void forget_temp(const std::string& temp) {
 
 extern "C" void remove_temp_and_end(int sig) {
     temp_record.ending.store(true);
-    while (temp_record.busy.load()) ::sched_yield();
+    while (temp_record.busy.load() != 0) ::sched_yield();
     for (TempSlots* block = &temp_record.first; block; block = block->next.load())
         for (std::atomic<const char*>& slot : block->paths)
             if (const char* path = slot.load()) ::unlink(path);
@@ -289,6 +287,19 @@ int link_unnamed(int fd, const char* name) {
     if (errno == ENOENT) return ::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH);
 #endif
     return -1;
+}
+
+// Starts the write of the file's data to the disk, without waiting for it. A file system
+// that delays writing data (ext4, btrfs) starts that write when a rename replaces a file,
+// inside the rename, with the folder locked; started here, outside the lock, a batch's
+// renames into one folder do not wait on one another's writes. A hint: its failure changes
+// nothing, the data is written all the same.
+void start_writeback(int fd) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+#endif
 }
 
 // The folder that holds the temporary file of an output that replaces `replaces`.
@@ -529,6 +540,7 @@ bool open_output(const std::string& path, OutputFile& file, std::string& reason)
     file.target = path;
     file.replaces = std::move(replaces);
     file.handle = fd;
+    file.new_target = !exists;
     if (exists && !keep_owner_and_mode(fd, st, reason)) {
         abandon_output(file);
         return false;
@@ -548,6 +560,25 @@ bool write_output(OutputFile& file, std::string_view bytes, std::string& reason)
     return true;
 }
 
+namespace {
+
+// Makes the new entry of a committed file's folder survive a power cut: at once, or left to
+// the batch's sync_folders.
+bool sync_folder_of(OutputFile& file, std::string& reason) {
+    if (file.folder_syncs) {
+        const std::lock_guard lock(file.folder_syncs->mutex);
+        file.folder_syncs->folders.insert(folder_of(file.replaces));
+        return true;
+    }
+    if (!sync_folder(folder_of(file.replaces), reason)) {
+        reason = "in place, but its folder could not be synced: " + reason;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool commit_output(OutputFile& file, std::string& reason) {
     if (file.handle < 0) {
         reason = errno_text(EBADF);
@@ -560,8 +591,33 @@ bool commit_output(OutputFile& file, std::string& reason) {
         abandon_output(file);
         return false;
     }
-    // Complete now: named for the rename, recorded before the name exists, like a named
-    // temporary file from the start.
+    // Complete now. Where nothing was, it takes the target's name at once; where something
+    // has appeared since, it replaces that like any other file.
+    if (file.unnamed && file.new_target) {
+        if (link_unnamed(fd, file.replaces.c_str()) == 0) {
+            file.unnamed = false;
+            file.handle = -1;
+            // A close that fails may have lost bytes: the new name goes again, and with it
+            // the file, so that the target is as it was (nothing).
+            if (::close(fd) != 0) {
+                reason = errno_text(errno);
+                file.replaced = ::unlink(file.replaces.c_str()) != 0;
+                return false;
+            }
+            file.replaced = true;
+            return file.sync ? sync_folder_of(file, reason) : true;
+        }
+        if (errno != EEXIST) {
+            reason = errno_text(errno);
+            abandon_output(file);
+            return false;
+        }
+    }
+    // A file is replaced: the target was there, or has appeared since (the link met it).
+    const bool replacing = !file.new_target || file.unnamed;
+    if (!file.sync && !direct && replacing) start_writeback(fd);
+    // Named for the rename, recorded before the name exists, like a named temporary file
+    // from the start.
     if (file.unnamed) {
         if (make_named_temp(temp_folder(file.replaces), file.temp,
                             [fd](const char* name) { return link_unnamed(fd, name); }) < 0) {
@@ -587,16 +643,7 @@ bool commit_output(OutputFile& file, std::string& reason) {
     forget_temp(file.temp);
     file.temp.clear();
     file.replaced = true;
-    if (file.sync && file.folder_syncs) {
-        const std::lock_guard lock(file.folder_syncs->mutex);
-        file.folder_syncs->folders.insert(folder_of(file.replaces));
-        return true;
-    }
-    if (file.sync && !sync_folder(folder_of(file.replaces), reason)) {
-        reason = "in place, but its folder could not be synced: " + reason;
-        return false;
-    }
-    return true;
+    return file.sync ? sync_folder_of(file, reason) : true;
 }
 
 bool sync_folders(FolderSyncs& syncs, const std::function<void(const std::string&, const std::string&)>& failed) {

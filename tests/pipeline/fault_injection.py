@@ -325,30 +325,32 @@ def other_faults(refs):
         if left:
             failures.append(f"{sig.name} after {whole * i / 30:.3f} s: temporary file left: {left[0]}")
 
-    # Each script's bytes reach the disk before it replaces the old one (in the thread that
-    # writes it), and the folder's new entries after all the renames into it, once per folder;
-    # --no-sync waits for neither.
+    # Each script's bytes reach the disk before it takes the target's name (in the thread that
+    # writes it), and the folder's new entries after all the scripts are in place, once per
+    # folder; --no-sync waits for neither. A script is put in place by a rename over the old
+    # one, or, for a new one, by the link that names the file without a name (a link to a
+    # temporary name only prepares a rename).
     for no_sync in (False, True):
         d = fresh(f"sync.{no_sync}", scenario)
         log = d + ".strace"
         status, _, err = run(d, scenario["args"] + (["--no-sync"] if no_sync else []),
-                             ["strace", "-f", "-qq", "-o", log, "-e", "trace=fdatasync,fsync,rename"])
-        calls = []  # (thread, call) in the order the calls began
+                             ["strace", "-f", "-qq", "-o", log, "-e", "trace=fdatasync,fsync,rename,linkat"])
+        calls = []  # (thread, call) in the order the calls began; "place" puts a script in place
         for line in open(log):
             m = re.match(r"(\d+) +(\w+)\(", line)
-            if m:
-                calls.append((m.group(1), m.group(2)))
+            if m and not (m.group(2) == "linkat" and ".kerno-lum-" in line):
+                calls.append((m.group(1), "place" if m.group(2) in ("rename", "linkat") else m.group(2)))
         os.remove(log)
         per_thread = {}
         for thread, call in calls:
             if call != "fsync":
                 per_thread.setdefault(thread, []).append(call)
-        each = ["rename"] if no_sync else ["fdatasync", "rename"]  # per script, in order
+        each = ["place"] if no_sync else ["fdatasync", "place"]  # per script, in order
         scripts = sum(len(c) // len(each) for c in per_thread.values())
         in_order = all(c == each * (len(c) // len(each)) for c in per_thread.values())
         syncs = [i for i, (_, call) in enumerate(calls) if call == "fsync"]
-        last_rename = max((i for i, (_, call) in enumerate(calls) if call == "rename"), default=-1)
-        folder_synced = not syncs if no_sync else len(syncs) == 1 and syncs[0] > last_rename
+        last_place = max((i for i, (_, call) in enumerate(calls) if call == "place"), default=-1)
+        folder_synced = not syncs if no_sync else len(syncs) == 1 and syncs[0] > last_place
         if status != 0 or scripts != 2 or not in_order or not folder_synced:
             failures.append(f"{'--no-sync' if no_sync else 'synced'} convert: exit {status}, calls {calls}, "
                             f"stderr {err!r}")

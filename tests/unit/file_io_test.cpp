@@ -293,9 +293,12 @@ TEST_F(FileIo, TemporaryFileHasNoNameUntilItIsComplete) {
         const char* existing;  // written before with mode 0640; nullptr for none
         const char* target;    // the path written
         const char* written;   // where the bytes must land
+        bool meanwhile = false;  // another file is put there between the open and the commit
     };
     const std::vector<Case> cases = {
         {"new file", nullptr, "new.xml", "new.xml"},
+        {"new file through a link", nullptr, "l.xml", "real/s.xml"},
+        {"new file, another made there meanwhile", nullptr, "new.xml", "new.xml", true},
         {"replacement", "s.xml", "s.xml", "s.xml"},
         {"through a link", "real/s.xml", "l.xml", "real/s.xml"},
     };
@@ -316,6 +319,7 @@ TEST_F(FileIo, TemporaryFileHasNoNameUntilItIsComplete) {
         ASSERT_TRUE(write_output(file, "and the rest", reason)) << reason;
         EXPECT_EQ(names(), before);
         EXPECT_TRUE(file.temp.empty()) << file.temp;
+        if (c.meanwhile) write_file(path(c.written), "theirs");
         ASSERT_TRUE(commit_output(file, reason)) << reason;
         std::vector<std::string> after = before;
         if (!c.existing) after.push_back(c.written);
