@@ -13,7 +13,10 @@
  *   --unnamed  the temporary file made without a name (O_TMPFILE in the target's folder)
  *              and linked to its temporary name through /proc/self/fd only once written,
  *              so that no kill can leave it behind, as kerno-lum makes it
- * usage: floor_convert [--no-sync | --syncfs] [--unnamed] [--jobs N] PROJECT.lum...
+ *   --bytes N  each script N bytes long (the bytes read, repeated or cut), as long as the
+ *              script kerno-lum writes for the project, so that the file system stores,
+ *              writes back and frees as many blocks per file
+ * usage: floor_convert [--no-sync | --syncfs] [--unnamed] [--bytes N] [--jobs N] PROJECT.lum...
  * Exit 0 when every project was done, 1 otherwise. */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -33,6 +36,7 @@ struct batch {
     enum sync_mode mode;
     long pid; /* in the temporary names */
     int unnamed;
+    size_t script_size; /* bytes written per script; 0: as many as were read */
     atomic_size_t next;
     atomic_int failed;
     char **targets; /* each project's written path, or NULL */
@@ -78,6 +82,15 @@ static char *convert_one(const char *project, size_t index, const struct batch *
     size_t size = 0;
     char *bytes = read_project(project, &size);
     if (!bytes) return NULL;
+    if (b->script_size > 0 && size > 0) {
+        char *script = malloc(b->script_size);
+        for (size_t at = 0; script && at < b->script_size; at += size)
+            memcpy(script + at, bytes, b->script_size - at < size ? b->script_size - at : size);
+        free(bytes);
+        if (!script) return NULL;
+        bytes = script;
+        size = b->script_size;
+    }
     const size_t length = strlen(project);
     char *target = malloc(length + 5), *temp = malloc(length + 48);
     int done = 0;
@@ -164,6 +177,7 @@ int main(int argc, char **argv) {
         if (strcmp(argv[first], "--no-sync") == 0) b.mode = SYNC_NONE;
         else if (strcmp(argv[first], "--syncfs") == 0) b.mode = SYNC_FS;
         else if (strcmp(argv[first], "--unnamed") == 0) b.unnamed = 1;
+        else if (strcmp(argv[first], "--bytes") == 0 && first + 1 < argc) b.script_size = (size_t)atol(argv[++first]);
         else if (strcmp(argv[first], "--jobs") == 0 && first + 1 < argc) jobs = (unsigned)atoi(argv[++first]);
         else if (strcmp(argv[first], "--") == 0) {
             ++first;
@@ -171,7 +185,7 @@ int main(int argc, char **argv) {
         } else break;
     }
     if (first >= argc || jobs < 1) {
-        fprintf(stderr, "usage: floor_convert [--no-sync | --syncfs] [--unnamed] [--jobs N] PROJECT.lum...\n");
+        fprintf(stderr, "usage: floor_convert [--no-sync | --syncfs] [--unnamed] [--bytes N] [--jobs N] PROJECT.lum...\n");
         return 2;
     }
     b.projects = argv + first;
