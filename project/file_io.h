@@ -119,6 +119,10 @@ struct OutputFile {
     bool unnamed = false;        // the handle is a temporary file with no name yet
     bool new_target = false;     // nothing was at the target when it was opened
     std::intptr_t handle = -1;   // file descriptor or HANDLE; -1 when closed
+    // The file the commit replaces, held open (where the platform can) until the rename is
+    // done, so that the file system frees it after the rename rather than inside it, with
+    // the folder locked; -1 when none is held.
+    std::intptr_t held = -1;
     bool replaced = false;       // the commit put the file in place (even if it failed after)
     std::string stray;           // a temporary file that could not be removed, and why
 

@@ -302,6 +302,26 @@ void start_writeback(int fd) {
 #endif
 }
 
+// Opens the file that path names (links followed) for nothing but holding it: -1 where it
+// cannot be, which only loses what holding it gains. While held, a rename over it does not
+// free it: freeing a file (its blocks, their discard) can wait for the disk, and a rename
+// that frees the file it replaces does so with the folder locked, so that every other
+// rename and new name in that folder waits too. Released after the rename, it is freed
+// outside the lock.
+int hold_file(const std::string& path) {
+#ifdef O_PATH
+    return ::open(path.c_str(), O_PATH | O_CLOEXEC);
+#else
+    (void)path;
+    return -1;
+#endif
+}
+
+void release_held(OutputFile& file) {
+    if (file.held >= 0) ::close(static_cast<int>(file.held));
+    file.held = -1;
+}
+
 // The folder that holds the temporary file of an output that replaces `replaces`.
 std::string temp_folder(const std::string& replaces) {
     std::string folder = folder_of(replaces);
@@ -541,6 +561,7 @@ bool open_output(const std::string& path, OutputFile& file, std::string& reason)
     file.replaces = std::move(replaces);
     file.handle = fd;
     file.new_target = !exists;
+    if (exists) file.held = hold_file(file.replaces);
     if (exists && !keep_owner_and_mode(fd, st, reason)) {
         abandon_output(file);
         return false;
@@ -643,6 +664,7 @@ bool commit_output(OutputFile& file, std::string& reason) {
     forget_temp(file.temp);
     file.temp.clear();
     file.replaced = true;
+    release_held(file);
     return file.sync ? sync_folder_of(file, reason) : true;
 }
 
@@ -663,6 +685,7 @@ bool sync_folders(FolderSyncs& syncs, const std::function<void(const std::string
 void abandon_output(OutputFile& file) {
     if (file.handle >= 0) ::close(static_cast<int>(file.handle));  // a file with no name goes with it
     file.handle = -1;
+    release_held(file);
     file.unnamed = false;
     if (!file.temp.empty()) {
         if (::unlink(file.temp.c_str()) != 0 && errno != ENOENT) file.stray = file.temp + ": " + errno_text(errno);

@@ -336,6 +336,34 @@ TEST_F(FileIo, TemporaryFileHasNoNameUntilItIsComplete) {
     }
 }
 
+TEST_F(FileIo, OutputsLeaveNoDescriptorOpen) {
+    // The temporary file and the replaced file held until the rename are closed however the
+    // output ends: committed, abandoned, or destroyed after a failed commit.
+    const auto open_descriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+    };
+    if (!fs::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc here";
+    write_file(path("s.xml"), "old");
+    const auto before = open_descriptors();
+    std::string reason;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(write_file_atomic(path("s.xml"), "new", reason)) << reason;
+        OutputFile abandoned;
+        ASSERT_TRUE(open_output(path("s.xml"), abandoned, reason)) << reason;
+        abandon_output(abandoned);
+        OutputFile failed;
+        ASSERT_TRUE(open_output(path("s.xml"), failed, reason)) << reason;
+        fs::remove(path("s.xml"));
+        fs::create_directory(path("s.xml"));  // the rename over it fails
+        EXPECT_FALSE(commit_output(failed, reason));
+        fs::remove(path("s.xml"));
+        write_file(path("s.xml"), "old");
+    }
+    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(read_file_or_empty(path("s.xml")), "old");
+    EXPECT_EQ(names(), std::vector<std::string>{"s.xml"});
+}
+
 TEST_F(FileIo, WriteOverTheFileSizeLimitFailsAndLeavesNothing) {
     // With SIGXFSZ ignored (as kerno-lum does), a write past RLIMIT_FSIZE fails with EFBIG
     // instead of ending the process; the output is abandoned and the earlier file kept.
