@@ -137,7 +137,8 @@ bool open_output(const std::string& path, OutputFile& file, std::string& reason)
 // Appends bytes; on failure gives the reason (the caller then abandons the file).
 bool write_output(OutputFile& file, std::string_view bytes, std::string& reason);
 // Closes the file and puts it in the target's place. On failure the reason is given and,
-// unless file.replaced (only the folder's sync after the rename failed), the temporary
+// unless file.replaced (the file is in place: only the folder's sync after it failed, or
+// the close of a new file whose name could not be taken back), the temporary
 // file is removed and the target is as it was.
 bool commit_output(OutputFile& file, std::string& reason);
 // Closes the file and removes the temporary file; the target is as it was. A temporary file

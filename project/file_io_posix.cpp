@@ -623,6 +623,7 @@ bool commit_output(OutputFile& file, std::string& reason) {
             if (::close(fd) != 0) {
                 reason = errno_text(errno);
                 file.replaced = ::unlink(file.replaces.c_str()) != 0;
+                if (file.replaced) reason = "in place, but it may be incomplete: " + reason;
                 return false;
             }
             file.replaced = true;
