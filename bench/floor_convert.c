@@ -101,13 +101,18 @@ static char *convert_one(const char *project, size_t index, const struct batch *
         const char *slash = strrchr(target, '/');
         const int folder = slash ? (int)(slash - target + 1) : 0;
         snprintf(temp, length + 48, "%.*s.floor-%ld-%zu", folder, target, b->pid, index);
-        char folder_path[4096], proc[40];
-        snprintf(folder_path, sizeof folder_path, "%.*s", folder ? folder : 1, folder ? target : ".");
-        const int fd = b->unnamed ? open(folder_path, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)
-                                  : open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd;
+        if (b->unnamed) {
+            char folder_path[4096];
+            snprintf(folder_path, sizeof folder_path, "%.*s", folder ? folder : 1, folder ? target : ".");
+            fd = open(folder_path, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        } else {
+            fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        }
         if (fd >= 0) {
             done = write_all(fd, bytes, size) == 0 && (b->mode != SYNC_EACH || fdatasync(fd) == 0);
             if (b->unnamed) {
+                char proc[40];
                 snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
                 done = done && linkat(AT_FDCWD, proc, AT_FDCWD, temp, AT_SYMLINK_FOLLOW) == 0;
             }
